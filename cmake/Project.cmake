@@ -1,0 +1,58 @@
+# Shared helpers for the project's own targets. Third-party code never gets our warnings.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+if(PIXELART_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(PIXELART_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+set(PIXELART_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/resources")
+set(PIXELART_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata")
+
+function(pixelart_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+    if(PIXELART_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# pixelart_library(NAME DIR [DEPS ...]): a static library of every .cpp under DIR (recursive).
+function(pixelart_library name dir)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    foreach(pattern ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "${pattern}")
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    pixelart_warnings(${name})
+endfunction()
+
+# pixelart_test(NAME DIR LIBS...): one GoogleTest executable of every .cpp under DIR.
+function(pixelart_test name dir)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    pixelart_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "PIXELART_RESOURCES=${PIXELART_RESOURCE_DIR};PIXELART_TESTDATA=${PIXELART_TESTDATA_DIR}")
+endfunction()
+
+# pixelart_bench(NAME SOURCES... LIBS ...)
+function(pixelart_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    target_compile_definitions(${name} PRIVATE
+        PIXELART_RESOURCES="${PIXELART_RESOURCE_DIR}" PIXELART_TESTDATA="${PIXELART_TESTDATA_DIR}")
+    pixelart_warnings(${name})
+endfunction()

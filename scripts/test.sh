@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up the machine, checks formatting, builds with warnings as errors and runs every test; then runs the
+# suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== format check"
+files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || true)
+if [ -n "$files" ]; then
+    # shellcheck disable=SC2086
+    clang-format --dry-run -Werror $files
+fi
+
+echo "== build (warnings as errors)"
+bash scripts/build.sh build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXELART_WERROR=ON
+echo "== tests"
+ctest --test-dir build/ci --output-on-failure -j "$jobs" --timeout 300
+
+echo "== build (ASan + UBSan)"
+bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DPIXELART_WERROR=ON -DPIXELART_SANITIZE=ON \
+    -DPIXELART_BENCH=OFF
+echo "== tests under ASan + UBSan"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// File access for the whole engine and game: search paths, the writable folder and whole-file I/O.
+/// Names are resolved like this: an absolute name is used as it is; a relative name is tried under each
+/// search path in order (a path added at the front wins), then under the resource root, then as given.
+class FileUtils {
+public:
+    /// The process-wide instance (created on first use).
+    static FileUtils* getInstance();
+    /// Installs a replacement instance (for example a decrypting reader); keeps the current paths. Null restores a
+    /// plain instance.
+    static void setInstance(std::unique_ptr<FileUtils> instance);
+
+    FileUtils();
+    virtual ~FileUtils();
+
+    // --- search paths ---------------------------------------------------------------------------------------
+    /// Sets the search paths (each gets a trailing "/"); relative entries are taken under the resource root.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    /// Adds one search path at the end, or at the front when front is true. A path already present is not added.
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    /// The folder the shipped resources live in, with a trailing "/". Found beside the executable or set explicitly.
+    const std::string& getResourceRoot() const { return resourceRoot_; }
+    void setResourceRoot(const std::string& root);
+    /// Finds the resource root: $PIXELART_RESOURCES, else a "resources" folder beside the executable or up to three
+    /// folders above it. Returns false when none is found (the root stays as it was).
+    bool findResourceRoot();
+
+    /// Full path of an existing file or folder for the name, or "" when it is found nowhere.
+    std::string fullPathForFilename(const std::string& name) const;
+    static bool isAbsolutePath(std::string_view path) { return !path.empty() && path[0] == '/'; }
+
+    // --- writable folder -------------------------------------------------------------------------------------
+    /// The player's folder with a trailing "/": set explicitly, else $XDG_DATA_HOME/pixelart/, else
+    /// ~/.local/share/pixelart/. Created on first request.
+    std::string getWritablePath();
+    /// Overrides the writable folder for this run (tests use a temporary folder).
+    void setWritablePath(const std::string& path);
+
+    // --- whole-file reading ----------------------------------------------------------------------------------
+    /// Reads the whole file found for the name. Returns false when it is missing or unreadable.
+    bool getContents(const std::string& name, std::string& out);
+    /// The file's bytes, or an empty string when it is missing.
+    std::string getStringFromFile(const std::string& name);
+
+    // --- writing and file-system operations (paths as given, not resolved) ---------------------------------
+    /// Replaces the file's content: writes a temporary file in the same folder, syncs it and renames it into
+    /// place, so an interrupted write never leaves a damaged or empty file. Returns false (and leaves any old
+    /// file untouched) on failure.
+    static bool writeFileAtomically(const std::string& path, std::string_view data);
+    bool isFileExist(const std::string& name) const;
+    bool isDirectoryExist(const std::string& name) const;
+    /// Creates the folder and every missing folder above it.
+    static bool createDirectory(const std::string& path);
+    /// Removes the folder and everything in it.
+    static bool removeDirectory(const std::string& path);
+    static bool renameFile(const std::string& from, const std::string& to);
+    static bool removeFile(const std::string& path);
+    /// Size in bytes, or -1 when the file does not exist.
+    long long getFileSize(const std::string& name) const;
+
+protected:
+    /// Reads a resolved file completely. Subclasses override this to transform the bytes (e.g. decrypt).
+    virtual bool readFile(const std::string& fullPath, std::string& out);
+
+private:
+    std::string resolveSearchEntry(const std::string& path) const;
+
+    std::vector<std::string> searchPaths_;
+    std::string resourceRoot_;
+    std::string writablePath_;
+};
+
+}  // namespace engine

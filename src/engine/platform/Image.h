@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// A decoded bitmap: rows top first, 3 bytes (r, g, b) or 4 bytes (r, g, b, a) per pixel, no row padding.
+class Image {
+public:
+    enum class PixelFormat { RGB888, RGBA8888 };
+    enum class FileFormat { Unknown, PNG, JPEG };
+
+    /// Largest picture accepted by the decoders, in pixels (width x height).
+    static constexpr uint64_t kDefaultMaxPixels = 64ull * 1000 * 1000;
+
+    Image() = default;
+
+    /// Decodes PNG or JPEG bytes (detected by signature). On failure returns false and lastError() says why.
+    bool initWithImageData(const uint8_t* data, size_t size);
+    /// Reads the file through FileUtils (search paths apply) and decodes it.
+    bool initWithImageFile(const std::string& name);
+    /// Takes raw pixels; size must be width x height x bytes per pixel.
+    bool initWithRawData(int width, int height, PixelFormat format, std::vector<uint8_t> pixels);
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    PixelFormat getPixelFormat() const { return format_; }
+    bool hasAlpha() const { return format_ == PixelFormat::RGBA8888; }
+    int getBytesPerPixel() const { return format_ == PixelFormat::RGBA8888 ? 4 : 3; }
+    const uint8_t* getData() const { return pixels_.data(); }
+    uint8_t* getData() { return pixels_.data(); }
+    size_t getDataLen() const { return pixels_.size(); }
+    bool isPremultipliedAlpha() const { return premultiplied_; }
+    const std::string& lastError() const { return error_; }
+
+    /// Multiplies colour by alpha in place (RGBA only; no-op for RGB or when already premultiplied).
+    void premultiplyAlpha();
+
+    /// Sets the decoders' pixel limit for the process (0 restores the default).
+    static void setMaxPixels(uint64_t maxPixels);
+    static uint64_t getMaxPixels();
+    static FileFormat detectFormat(const uint8_t* data, size_t size);
+
+    /// Encodes as PNG (keeps alpha when the image has it).
+    bool encodePNG(std::string& out) const;
+    /// Encodes as JPEG (alpha dropped), quality 1..100.
+    bool encodeJPEG(std::string& out, int quality = 90) const;
+    /// Saves by the path's extension (".png", ".jpg", ".jpeg"), atomically. isToRGB drops alpha for PNG.
+    bool saveToFile(const std::string& path, bool isToRGB = false) const;
+
+private:
+    bool decodePNG(const uint8_t* data, size_t size);
+    bool decodeJPEG(const uint8_t* data, size_t size);
+    bool fail(std::string message);
+
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::RGBA8888;
+    bool premultiplied_ = false;
+    std::vector<uint8_t> pixels_;
+    std::string error_;
+};
+
+}  // namespace engine
