@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+/// The player's key-value settings (bool, int, float, double, text), kept in an SQLite file in the writable folder.
+/// Every write is on disk before it returns, so a killed process loses no completed write. A key that was never
+/// written answers the given default. A damaged store file is set aside (renamed) with an error line and a fresh
+/// store is started.
+class SettingsStore {
+public:
+    /// The process-wide store, opened on first use at FileUtils' writable path + "settings.sqlite".
+    static SettingsStore* getInstance();
+    /// Closes the process-wide store; the next getInstance() opens it again (tests point it elsewhere first).
+    static void destroyInstance();
+    /// Opens the process-wide store at this file instead (closing any open one). Returns false when it cannot.
+    static bool openInstanceAt(const std::string& path);
+
+    virtual ~SettingsStore() = default;
+
+    virtual bool getBoolForKey(const std::string& key, bool defaultValue = false) = 0;
+    virtual int getIntegerForKey(const std::string& key, int defaultValue = 0) = 0;
+    virtual float getFloatForKey(const std::string& key, float defaultValue = 0.0f) = 0;
+    virtual double getDoubleForKey(const std::string& key, double defaultValue = 0.0) = 0;
+    virtual std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") = 0;
+
+    virtual void setBoolForKey(const std::string& key, bool value) = 0;
+    virtual void setIntegerForKey(const std::string& key, int value) = 0;
+    virtual void setFloatForKey(const std::string& key, float value) = 0;
+    virtual void setDoubleForKey(const std::string& key, double value) = 0;
+    virtual void setStringForKey(const std::string& key, const std::string& value) = 0;
+
+    /// True when the key has been written (with any type).
+    virtual bool hasKey(const std::string& key) = 0;
+    virtual void deleteValueForKey(const std::string& key) = 0;
+    /// Writes are already durable; flush exists for callers that expect it and does nothing more.
+    virtual void flush() = 0;
+};
+
+}  // namespace engine
