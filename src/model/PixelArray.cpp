@@ -1,0 +1,58 @@
+#include "model/PixelArray.h"
+
+#include "model/detail/TextFormat.h"
+
+namespace model {
+
+std::string PixelArray::serialize(const PixelArray& array) {
+    std::string out;
+    out.reserve(15 + 8 * array.getSize());
+    serializeTo(array, out);
+    return out;
+}
+
+void PixelArray::serializeTo(const PixelArray& array, std::string& out) {
+    const Tintel c = array.getColor();
+    out.push_back('(');
+    detail::appendInt(out, c.r);
+    out.push_back(',');
+    detail::appendInt(out, c.g);
+    out.push_back(',');
+    detail::appendInt(out, c.b);
+    out.push_back(')');
+    for (const CellPos& p : array.getPixelList()) {
+        out.append(" (", 2);
+        detail::appendInt(out, p.x);
+        out.push_back(',');
+        detail::appendInt(out, p.y);
+        out.push_back(')');
+    }
+}
+
+std::unique_ptr<PixelArray> PixelArray::deserialize(std::string_view line) {
+    std::unique_ptr<PixelArray> array;
+    bool first = true;
+    detail::forEachPiece(line, ' ', [&](std::string_view piece) {
+        detail::Scanner s(piece);
+        if (first) {
+            first = false;
+            int32_t rgb[3];
+            // Without a readable colour the line has no meaning; the caller skips it.
+            if (detail::scanTuple(s, rgb)) {
+                array = std::make_unique<PixelArray>(
+                    Tintel(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2])));
+                // A fair guess at the cell count: " (x,y)" takes at least 6 characters.
+                array->reserve(line.size() / 8);
+            }
+            return;
+        }
+        int32_t xy[2];
+        // Our writer never produces a piece that does not scan; a damaged one is skipped.
+        if (array && detail::scanTuple(s, xy)) {
+            array->addPixel({xy[0], xy[1]});
+        }
+    });
+    return array;
+}
+
+}  // namespace model
