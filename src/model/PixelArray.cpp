@@ -33,12 +33,11 @@ std::unique_ptr<PixelArray> PixelArray::deserialize(std::string_view line) {
     std::unique_ptr<PixelArray> array;
     bool first = true;
     detail::forEachPiece(line, ' ', [&](std::string_view piece) {
-        detail::Scanner s(piece);
         if (first) {
             first = false;
             int32_t rgb[3];
             // Without a readable colour the line has no meaning; the caller skips it.
-            if (detail::scanTuple(s, rgb)) {
+            if (detail::scanInts(piece, "(%d,%d,%d)", rgb) == 3) {
                 array = std::make_unique<PixelArray>(
                     Tintel(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2])));
                 // A fair guess at the cell count: " (x,y)" takes at least 6 characters.
@@ -48,7 +47,7 @@ std::unique_ptr<PixelArray> PixelArray::deserialize(std::string_view line) {
         }
         int32_t xy[2];
         // Our writer never produces a piece that does not scan; a damaged one is skipped.
-        if (array && detail::scanTuple(s, xy)) {
+        if (array && detail::scanInts(piece, "(%d,%d)", xy) == 2) {
             array->addPixel({xy[0], xy[1]});
         }
     });

@@ -65,23 +65,25 @@ inline int32_t leadingInt(std::string_view text) {
     return value;
 }
 
-/// Scans a "(%d,%d,...)"-shaped piece holding exactly N numbers. Like scanf, the closing bracket is not needed
-/// for the numbers to count. Returns true only when all N numbers were read.
+/// Scans the text against a pattern of literal characters and "%d" conversions the way sscanf does (a literal
+/// must match exactly; a conversion skips leading whitespace) and returns the number of values read. Only the
+/// conversions count, so a missing closing bracket after the last number does not matter.
 template <size_t N>
-bool scanTuple(Scanner& s, int32_t (&values)[N]) {
-    if (!s.literal('(')) {
-        return false;
-    }
-    for (size_t i = 0; i < N; ++i) {
-        if (i > 0 && !s.literal(',')) {
-            return false;
+size_t scanInts(std::string_view text, std::string_view pattern, int32_t (&values)[N]) {
+    Scanner s(text);
+    size_t count = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd') {
+            if (count == N || !s.integer(values[count])) {
+                return count;
+            }
+            ++count;
+            ++i;
+        } else if (!s.literal(pattern[i])) {
+            return count;
         }
-        if (!s.integer(values[i])) {
-            return false;
-        }
     }
-    s.literal(')');
-    return true;
+    return count;
 }
 
 /// Appends the decimal text of v (no allocation beyond the string's own growth).

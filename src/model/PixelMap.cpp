@@ -1,0 +1,288 @@
+#include "model/PixelMap.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "model/PixelImage.h"
+#include "model/detail/TextFormat.h"
+
+namespace model {
+namespace {
+
+constexpr AxisComparator kAxisLess{};
+
+bool entryLess(const PixelStatusMap::value_type& a, const PixelStatusMap::value_type& b) {
+    return kAxisLess(a.first, b.first);
+}
+
+}  // namespace
+
+// --- PixelStatusMap ------------------------------------------------------------------------------------------
+
+PixelStatusMap::PixelStatusMap(int32_t width, int32_t height) : width_(width), height_(height) {
+    // The index is sized by the header, so it is only made for sizes a real picture can have: a damaged header
+    // must not cost a huge allocation. Larger or negative sizes use the binary search alone.
+    const int64_t cells = static_cast<int64_t>(width) * static_cast<int64_t>(height);
+    if (width > 0 && height > 0 && cells <= kMaxGridCells) {
+        grid_.assign(static_cast<size_t>(cells), -1);
+    }
+}
+
+int32_t PixelStatusMap::searchIndex(CellPos pos) const {
+    if (inGrid(pos)) {
+        return grid_[static_cast<size_t>(pos.y) * static_cast<size_t>(width_) + static_cast<size_t>(pos.x)];
+    }
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), pos,
+                                     [](const value_type& e, CellPos p) { return kAxisLess(e.first, p); });
+    if (it == entries_.end() || !(it->first == pos)) {
+        return -1;
+    }
+    return static_cast<int32_t>(it - entries_.begin());
+}
+
+void PixelStatusMap::insert(CellPos pos, const PixelInfo& info) {
+    // Files list cells in order, so appending is the usual case; anything else shifts the tail.
+    if (entries_.empty() || kAxisLess(entries_.back().first, pos)) {
+        entries_.emplace_back(pos, info);
+        if (inGrid(pos)) {
+            grid_[static_cast<size_t>(pos.y) * static_cast<size_t>(width_) + static_cast<size_t>(pos.x)] =
+                static_cast<int32_t>(entries_.size() - 1);
+        }
+        return;
+    }
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), value_type(pos, info), entryLess);
+    const size_t at = static_cast<size_t>(it - entries_.begin());
+    entries_.insert(it, value_type(pos, info));
+    reindexFrom(at);
+}
+
+void PixelStatusMap::assignUnsorted(std::vector<value_type> cells) {
+    std::stable_sort(cells.begin(), cells.end(), entryLess);
+    cells.erase(std::unique(cells.begin(), cells.end(),
+                            [](const value_type& a, const value_type& b) { return a.first == b.first; }),
+                cells.end());
+    entries_ = std::move(cells);
+    std::fill(grid_.begin(), grid_.end(), -1);
+    reindexFrom(0);
+}
+
+void PixelStatusMap::reindexFrom(size_t first) {
+    if (grid_.empty()) {
+        return;
+    }
+    for (size_t i = first; i < entries_.size(); ++i) {
+        const CellPos p = entries_[i].first;
+        if (inGrid(p)) {
+            grid_[static_cast<size_t>(p.y) * static_cast<size_t>(width_) + static_cast<size_t>(p.x)] =
+                static_cast<int32_t>(i);
+        }
+    }
+}
+
+// --- PixelMap: state -----------------------------------------------------------------------------------------
+
+PixelMap::PixelMap(int32_t width, int32_t height)
+    : imageWidth_(width), imageHeight_(height), pixelStatusMap_(width, height) {}
+
+PixelMap::PixelMap(const PixelImage& image) : PixelMap(image.getImageWidth(), image.getImageHeight()) {
+    const auto sorted = image.getSortedImageData();
+    size_t total = 0;
+    for (const PixelArray* array : sorted) {
+        total += array->getSize();
+    }
+    std::vector<PixelStatusMap::value_type> cells;
+    cells.reserve(total);
+    int32_t number = 0;
+    for (const PixelArray* array : sorted) {
+        ++number;
+        const PixelInfo info(array->getColor(), number, 0);
+        for (const CellPos& p : array->getPixelList()) {
+            cells.emplace_back(p, info);
+        }
+    }
+    pixelStatusMap_.assignUnsorted(std::move(cells));
+}
+
+float PixelMap::getCompletePercent() const {
+    const int32_t cells = getPixelCount();
+    if (cells == 0) {
+        return 0.0f;
+    }
+    return static_cast<float>(coloredPixelCount_) * 100.0f / static_cast<float>(cells);
+}
+
+void PixelMap::setTintelStatus(CellPos pos, int32_t status) {
+    PixelInfo* info = pixelStatusMap_.getMutable(pos);
+    if (!ENGINE_CHECK(info != nullptr, "setTintelStatus on a position without a cell; nothing is changed")) {
+        return;
+    }
+    if (info->status == status) {
+        return;
+    }
+    const int32_t old = info->status;
+    info->status = status;
+    if (status == info->number) {
+        ++coloredPixelCount_;
+    } else if (old == info->number) {
+        --coloredPixelCount_;
+    }
+}
+
+bool PixelMap::addPixelInfo(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b, int32_t number, int32_t status) {
+    const CellPos pos{x, y};
+    if (!ENGINE_CHECK(!pixelStatusMap_.contains(pos), "addPixelInfo on a position that already has a cell")) {
+        return false;
+    }
+    pixelStatusMap_.insert(pos, PixelInfo(Tintel(r, g, b), number, status));
+    if (number == status) {
+        ++coloredPixelCount_;
+    }
+    return true;
+}
+
+void PixelMap::setOneColorComplete(int32_t number) {
+    for (auto& [pos, info] : pixelStatusMap_.entries_) {
+        // Number 0 cells already count as coloured with status 0; counting them again would break the count.
+        if (info.number == number && info.status == 0 && number != 0) {
+            info.status = number;
+            ++coloredPixelCount_;
+        }
+    }
+}
+
+void PixelMap::clearAllColorStatus() {
+    coloredPixelCount_ = 0;
+    for (auto& [pos, info] : pixelStatusMap_.entries_) {
+        info.status = 0;
+        // Only a (damaged) cell of number 0 is coloured with nothing painted.
+        coloredPixelCount_ += info.number == 0 ? 1 : 0;
+    }
+}
+
+// --- PixelMap: file ------------------------------------------------------------------------------------------
+
+std::string PixelMap::serialize(const PixelMap& map) {
+    std::string out;
+    // A cell line is about 22 characters for pictures of up to 100 x 100 cells; the string grows if needed.
+    out.reserve(32 + 24 * map.pixelStatusMap_.size());
+    out.append("ver", 3);
+    detail::appendInt(out, kCurrentVersion);
+    out.push_back('\n');
+    detail::appendInt(out, map.imageWidth_);
+    out.push_back('\n');
+    detail::appendInt(out, map.imageHeight_);
+    for (const auto& [pos, info] : map.pixelStatusMap_) {
+        out.append("\n(", 2);
+        detail::appendInt(out, pos.x);
+        out.push_back(',');
+        detail::appendInt(out, pos.y);
+        out.append("),(", 3);
+        detail::appendInt(out, info.color.r);
+        out.push_back(',');
+        detail::appendInt(out, info.color.g);
+        out.push_back(',');
+        detail::appendInt(out, info.color.b);
+        out.append("),", 2);
+        detail::appendInt(out, info.number);
+        out.push_back(',');
+        detail::appendInt(out, info.status);
+    }
+    return out;
+}
+
+bool PixelMap::serializeToFile(const PixelMap& map, const std::string& path) {
+    const std::string text = serialize(map);
+    return ENGINE_CHECK(engine::FileUtils::writeFileAtomically(path, text),
+                        "cannot write the colouring-state file " + path + "; check the folder exists and is writable");
+}
+
+std::unique_ptr<PixelMap> PixelMap::deserialize(std::string_view text, const std::string& path) {
+    int32_t version = 1;
+    if (text.substr(0, 3) == "ver") {
+        version = detail::leadingInt(text.substr(3));
+    }
+    if (version < 1 || version > kCurrentVersion) {
+        engine::logDebug("KZUtils", "%s: %s %d", __func__, "unknown colouring-state version", version);
+        return nullptr;
+    }
+    // Version 1 has no header line: width, height, then cells.
+    const size_t first = version == 1 ? 0 : 1;
+    const size_t lines = detail::countPieces(text, '\n');
+    if (!ENGINE_CHECK(lines >= first + 3, "a colouring-state text needs a header, a width, a height and cells")) {
+        return nullptr;
+    }
+
+    std::unique_ptr<PixelMap> map;
+    size_t index = 0;
+    int32_t width = 0;
+    detail::forEachPiece(text, '\n', [&](std::string_view line) {
+        const size_t i = index++;
+        if (i < first) {
+            return;
+        }
+        if (i == first) {
+            width = detail::leadingInt(line);
+            return;
+        }
+        if (i == first + 1) {
+            map = std::make_unique<PixelMap>(width, detail::leadingInt(line));
+            map->pixelStatusMap_.entries_.reserve(lines - first - 2);
+            return;
+        }
+        int32_t v[7];
+        // Our writer never produces a line that does not scan; a damaged one is skipped.
+        if (detail::scanInts(line, "(%d,%d),(%d,%d,%d),%d,%d", v) != 7) {
+            return;
+        }
+        // Version 1 only says whether the cell is coloured.
+        const int32_t status = version == 1 ? (v[6] != 0 ? v[5] : 0) : v[6];
+        map->addPixelInfo(v[0], v[1], static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]),
+                          static_cast<uint8_t>(v[4]), v[5], status);
+    });
+    if (version != 1 && version != kCurrentVersion) {
+        map = convertMapToNewVersion(std::move(map), path);
+    }
+    return map;
+}
+
+std::unique_ptr<PixelMap> PixelMap::deserializeFromFile(const std::string& path) {
+    std::string bytes;
+    if (!engine::FileUtils::getInstance()->getContents(path, bytes)) {
+        engine::logDebug("KZUtils", "%s: %s", __func__, ("cannot read " + path).c_str());
+        return nullptr;
+    }
+    return deserialize(detail::untilNul(bytes), path);
+}
+
+std::unique_ptr<PixelMap> PixelMap::convertMapToNewVersion(std::unique_ptr<PixelMap> map, const std::string& path) {
+    if (!map || path.find("Import") != std::string::npos) {
+        return map;  // imported pictures have no shipped counterpart
+    }
+    const size_t at = path.find("pictureData");
+    if (at == std::string::npos) {
+        return map;
+    }
+    const std::string shippedPath = "game/" + path.substr(at);
+    if (shippedPath == path) {
+        return map;  // this is the shipped file itself
+    }
+    const std::unique_ptr<PixelMap> shipped = deserializeFromFile(shippedPath);
+    if (!shipped) {
+        // Keeping the player's progress as it is loses nothing; the picture may just look slightly dated.
+        engine::logDebug("KZUtils", "%s: %s", __func__,
+                         ("no shipped state to upgrade against: " + shippedPath).c_str());
+        return map;
+    }
+    auto upgraded = std::make_unique<PixelMap>(map->imageWidth_, map->imageHeight_);
+    upgraded->pixelStatusMap_.entries_.reserve(shipped->pixelStatusMap_.size());
+    for (const auto& [pos, info] : shipped->pixelStatusMap_) {
+        const PixelInfo* old = map->pixelStatusMap_.get(pos);
+        const bool keepColored = old == nullptr || old->status == old->number;
+        upgraded->addPixelInfo(pos.x, pos.y, info.color.r, info.color.g, info.color.b, info.number,
+                               keepColored ? info.number : 0);
+    }
+    return upgraded;
+}
+
+}  // namespace model
