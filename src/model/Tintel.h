@@ -24,8 +24,8 @@ struct Tintel {
     constexpr uint32_t packed() const { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
     static constexpr Tintel fromPacked(uint32_t v) { return Tintel(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
 
-    friend constexpr bool operator==(const Tintel& a, const Tintel& b) = default;
-    friend constexpr bool operator<(const Tintel& a, const Tintel& b) { return a.packed() < b.packed(); }
+    friend constexpr bool operator==(const Tintel& lhs, const Tintel& rhs) = default;
+    friend constexpr bool operator<(const Tintel& lhs, const Tintel& rhs) { return lhs.packed() < rhs.packed(); }
 };
 
 /// A cell of the grid: x the column from the left, y the row from the bottom, both from 0.
