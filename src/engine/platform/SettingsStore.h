@@ -9,6 +9,12 @@ namespace engine {
 /// Every write is on disk before it returns, so a killed process loses no completed write. A key that was never
 /// written answers the given default. A damaged store file is set aside (renamed) with an error line and a fresh
 /// store is started.
+///
+/// Values keep their SQLite storage class (bool and int as integers, float and double as reals, text as text), and a
+/// get of another type converts: integer/real -> bool is "not zero"; real -> int truncates toward zero and clamps to
+/// the int range; integer/real -> text is the decimal form (bools read back as "1"/"0"); text -> number must be a
+/// whole number literal (blanks around it allowed) and text -> bool also takes "true"/"yes"/"false"/"no" in any case.
+/// Text that does not convert answers the default.
 class SettingsStore {
 public:
     /// The process-wide store, opened on first use at FileUtils' writable path + "settings.sqlite".
@@ -17,6 +23,9 @@ public:
     static void destroyInstance();
     /// Opens the process-wide store at this file instead (closing any open one). Returns false when it cannot.
     static bool openInstanceAt(const std::string& path);
+    /// A separate store on this file (not the process-wide one), or null when it cannot be opened. Only one open
+    /// store per file at a time: each holds its file exclusively.
+    static std::unique_ptr<SettingsStore> openAt(const std::string& path);
 
     virtual ~SettingsStore() = default;
 

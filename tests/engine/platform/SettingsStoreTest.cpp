@@ -1,0 +1,200 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
+#include "support/TestSupport.h"
+
+using engine::SettingsStore;
+using testsupport::LogCapture;
+using testsupport::TempDir;
+
+namespace {
+
+std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.rfind(prefix, 0) == 0) {
+                out.push_back(name);
+            }
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SettingsStore> open() {
+        auto store = SettingsStore::openAt(path_);
+        EXPECT_NE(store, nullptr);
+        return store;
+    }
+    TempDir dir_;
+    std::string path_ = dir_.file("settings.sqlite");
+};
+
+TEST_F(SettingsStoreTest, AbsentKeysAnswerTheDefault) {
+    auto store = open();
+    EXPECT_FALSE(store->hasKey("missing"));
+    EXPECT_TRUE(store->getBoolForKey("missing", true));
+    EXPECT_EQ(store->getIntegerForKey("missing", 7), 7);
+    EXPECT_EQ(store->getFloatForKey("missing", 1.5f), 1.5f);
+    EXPECT_EQ(store->getDoubleForKey("missing", -2.25), -2.25);
+    EXPECT_EQ(store->getStringForKey("missing", "dflt"), "dflt");
+    EXPECT_EQ(store->getIntegerForKey("missing"), 0);
+    EXPECT_EQ(store->getStringForKey("missing"), "");
+}
+
+TEST_F(SettingsStoreTest, ValuesSurviveReopeningAndOverwriting) {
+    const std::string binaryText("a\0b\xc3\xa9", 5);
+    {
+        auto store = open();
+        store->setBoolForKey("bool", true);
+        store->setIntegerForKey("int", INT_MIN);
+        store->setIntegerForKey("int", INT_MAX);  // overwrite keeps the last value
+        store->setFloatForKey("float", 0.1f);
+        store->setDoubleForKey("double", 1.0 / 3.0);
+        store->setStringForKey("text", binaryText);
+        store->setStringForKey("", "empty key");
+        store->setStringForKey("erased", "x");
+        store->deleteValueForKey("erased");
+        store->deleteValueForKey("never written");
+        store->flush();
+    }
+    auto store = open();
+    EXPECT_TRUE(store->getBoolForKey("bool"));
+    EXPECT_EQ(store->getIntegerForKey("int"), INT_MAX);
+    EXPECT_EQ(store->getFloatForKey("float"), 0.1f);
+    EXPECT_EQ(store->getDoubleForKey("double"), 1.0 / 3.0);
+    EXPECT_EQ(store->getStringForKey("text"), binaryText);
+    EXPECT_EQ(store->getStringForKey(""), "empty key");
+    EXPECT_FALSE(store->hasKey("erased"));
+    EXPECT_EQ(store->getStringForKey("erased", "gone"), "gone");
+    EXPECT_TRUE(store->hasKey("bool"));
+}
+
+TEST_F(SettingsStoreTest, ReadingAnotherTypeConverts) {
+    using Setter = std::function<void(SettingsStore&)>;
+    struct Case {
+        const char* name;
+        Setter set;
+        bool asBool;
+        int asInt;
+        double asDouble;
+        std::string asText;
+    };
+    const double kDefault = -99.0;
+    const Case cases[] = {
+        {"true", [](SettingsStore& s) { s.setBoolForKey("k", true); }, true, 1, 1.0, "1"},
+        {"false", [](SettingsStore& s) { s.setBoolForKey("k", false); }, false, 0, 0.0, "0"},
+        {"int", [](SettingsStore& s) { s.setIntegerForKey("k", -42); }, true, -42, -42.0, "-42"},
+        {"double", [](SettingsStore& s) { s.setDoubleForKey("k", -2.75); }, true, -2, -2.75, "-2.75"},
+        {"huge double", [](SettingsStore& s) { s.setDoubleForKey("k", 1e20); }, true, INT_MAX, 1e20, "1e+20"},
+        {"number text", [](SettingsStore& s) { s.setStringForKey("k", " 12.5 "); }, true, 12, 12.5, " 12.5 "},
+        {"zero text", [](SettingsStore& s) { s.setStringForKey("k", "0"); }, false, 0, 0.0, "0"},
+        {"TRUE text", [](SettingsStore& s) { s.setStringForKey("k", "TRUE"); }, true, -99, kDefault, "TRUE"},
+        {"no text", [](SettingsStore& s) { s.setStringForKey("k", "no"); }, false, -99, kDefault, "no"},
+        {"junk text", [](SettingsStore& s) { s.setStringForKey("k", "12abc"); }, true, -99, kDefault, "12abc"},
+        {"empty text", [](SettingsStore& s) { s.setStringForKey("k", ""); }, true, -99, kDefault, ""},
+    };
+    auto store = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(*store);
+        EXPECT_EQ(store->getBoolForKey("k", true), c.asBool);
+        EXPECT_EQ(store->getIntegerForKey("k", -99), c.asInt);
+        EXPECT_EQ(store->getDoubleForKey("k", kDefault), c.asDouble);
+        EXPECT_EQ(store->getFloatForKey("k", static_cast<float>(kDefault)), static_cast<float>(c.asDouble));
+        EXPECT_EQ(store->getStringForKey("k", "dflt"), c.asText);
+    }
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
+    // A valid store to damage: a few pages so that truncation cuts real content.
+    std::string valid;
+    {
+        auto store = open();
+        for (int i = 0; i < 300; ++i) {
+            store->setStringForKey("key" + std::to_string(i), std::string(100, 'v'));
+        }
+    }
+    {
+        // Fold the log into the main file so it is a plain single file.
+        auto store = open();
+    }
+    valid = testsupport::readFile(path_);
+    ASSERT_GT(valid.size(), 8192u);
+
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"not a database", "this is a text file, not a settings store\n"},
+        {"header only", valid.substr(0, 100)},
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"garbled header", std::string(16, '\xff') + valid.substr(16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.file("settings.sqlite");
+        testsupport::writeFile(path, c.content);
+        LogCapture log;
+        auto store = SettingsStore::openAt(path);
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(log.contains("damaged")) << "expected a clear error line";
+        EXPECT_GE(log.errorCount(), 1u);
+
+        auto aside = filesStartingWith(dir.path(), "settings.sqlite.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(testsupport::readFile(dir.file(aside[0])), c.content) << "the damaged file is kept as it was";
+
+        EXPECT_FALSE(store->hasKey("key1"));
+        store->setIntegerForKey("fresh", 5);
+        store.reset();
+        auto reopened = SettingsStore::openAt(path);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->getIntegerForKey("fresh"), 5);
+    }
+}
+
+TEST_F(SettingsStoreTest, EmptyFileIsAFreshStoreNotDamage) {
+    testsupport::writeFile(path_, "");
+    LogCapture log;
+    auto store = open();
+    EXPECT_EQ(log.errorCount(), 0u);
+    store->setBoolForKey("b", true);
+    EXPECT_TRUE(store->getBoolForKey("b"));
+    EXPECT_TRUE(filesStartingWith(dir_.path(), "settings.sqlite.damaged-").empty());
+}
+
+TEST_F(SettingsStoreTest, ProcessWideInstance) {
+    LogCapture log;
+    EXPECT_FALSE(SettingsStore::openInstanceAt(dir_.file("no/such/folder/settings.sqlite")));
+    EXPECT_GE(log.errorCount(), 1u);
+
+    ASSERT_TRUE(SettingsStore::openInstanceAt(path_));
+    SettingsStore::getInstance()->setIntegerForKey("n", 3);
+    SettingsStore::destroyInstance();
+
+    // The default file lives in the writable folder.
+    auto* files = engine::FileUtils::getInstance();
+    std::string previous = files->getWritablePath();
+    files->setWritablePath(dir_.path());
+    SettingsStore::getInstance()->setIntegerForKey("m", 4);
+    SettingsStore::destroyInstance();
+    files->setWritablePath(previous);
+    auto store = open();
+    EXPECT_EQ(store->getIntegerForKey("n"), 3);
+    EXPECT_EQ(store->getIntegerForKey("m"), 4);
+}
+
+}  // namespace
