@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/Script.h"
+
+using engine::Script;
+using Kind = engine::ScriptCommand::Kind;
+
+TEST(Script, ParsesEveryCommandWithCommentsAndBlankLines) {
+    const char* text =
+        "# a demo\n"
+        "wait 1.5\n"
+        "wait 30 frames\n"
+        "\n"
+        "tap 384 800   # the first tile\n"
+        "press 10 20 1\n"
+        "move 11.5 21\n"
+        "release 12 22 1\n"
+        "drag 100 100 300 300 0.5\n"
+        "pinch 384 800 1.5 0.4\n"
+        "key back\n"
+        "key menu\n"
+        "screenshot shots/a.png\n"
+        "background\n"
+        "foreground\n"
+        "quit";
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::parse(text, s, error)) << error;
+    const Kind kinds[] = {Kind::Wait,       Kind::Wait,       Kind::Tap,        Kind::Press,   Kind::Move,
+                          Kind::Release,    Kind::Drag,       Kind::Pinch,      Kind::KeyBack, Kind::KeyMenu,
+                          Kind::Screenshot, Kind::Background, Kind::Foreground, Kind::Quit};
+    ASSERT_EQ(s.commands.size(), std::size(kinds));
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_EQ(s.commands[i].kind, kinds[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(s.commands[0].seconds, 1.5f);
+    EXPECT_EQ(s.commands[1].frames, 30);
+    EXPECT_EQ(s.commands[2].line, 5);
+    EXPECT_EQ(s.commands[3].finger, 1);
+    EXPECT_FLOAT_EQ(s.commands[4].x, 11.5f);
+    EXPECT_FLOAT_EQ(s.commands[6].x2, 300);
+    EXPECT_FLOAT_EQ(s.commands[6].seconds, 0.5f);
+    EXPECT_FLOAT_EQ(s.commands[7].scale, 1.5f);
+    EXPECT_EQ(s.commands[10].file, "shots/a.png");
+}
+
+TEST(Script, BadLinesAreNamedWithTheirNumber) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"jump 1 2", "line 1: unknown command"},
+        {"wait\n", "line 1: wait needs"},
+        {"wait -1", "line 1: wait needs"},
+        {"wait x frames", "line 1: wait needs a frame count"},
+        {"\n\ntap 1", "line 3: expected: x y"},
+        {"tap 1 2 3 4", "line 1: expected: x y"},
+        {"press 1 2 10", "line 1: expected: x y"},
+        {"tap 1e40 2", "line 1: expected: x y"},
+        {"drag 1 2 3 4", "line 1: expected: drag"},
+        {"pinch 1 2 0 1", "line 1: expected: pinch"},
+        {"key home", "line 1: expected: key back"},
+        {"screenshot", "line 1: expected: screenshot FILE"},
+        {"quit now", "line 1: this command takes no arguments"},
+    };
+    for (const auto& c : cases) {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(Script::parse(c.text, s, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    }
+}
