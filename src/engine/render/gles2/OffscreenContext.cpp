@@ -1,0 +1,111 @@
+#include "engine/base/Log.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/gles2/GL.h"
+
+namespace engine {
+
+GLContext::~GLContext() = default;
+
+namespace {
+
+class EglOffscreenContext final : public GLContext {
+public:
+    EglOffscreenContext(EGLDisplay display, EGLSurface surface, EGLContext context)
+        : display_(display), surface_(surface), context_(context) {}
+    ~EglOffscreenContext() override {
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display_, context_);
+        if (surface_ != EGL_NO_SURFACE) {
+            eglDestroySurface(display_, surface_);
+        }
+        eglTerminate(display_);
+    }
+    bool makeCurrent() override { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
+
+private:
+    EGLDisplay display_;
+    EGLSurface surface_;
+    EGLContext context_;
+};
+
+EGLDisplay openDisplay() {
+    // Surfaceless first: it needs neither X nor Wayland, which is what headless runs and CI have.
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay != nullptr) {
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, &major, &minor) == EGL_TRUE) {
+            return display;
+        }
+    }
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    EGLint major = 0, minor = 0;
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, &major, &minor) == EGL_TRUE) {
+        return display;
+    }
+    return EGL_NO_DISPLAY;
+}
+
+}  // namespace
+
+std::unique_ptr<GLContext> GLContext::createOffscreen() {
+    EGLDisplay display = openDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        logError("render", "no EGL display available (is Mesa's libegl-mesa0 installed?)");
+        return nullptr;
+    }
+    if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
+        logError("render", "EGL cannot bind the GL ES API (error 0x%x)", eglGetError());
+        eglTerminate(display);
+        return nullptr;
+    }
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_ES2_BIT,
+                                    EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_ALPHA_SIZE,
+                                    8,
+                                    EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (eglChooseConfig(display, configAttribs, &config, 1, &count) != EGL_TRUE || count < 1) {
+        logError("render", "EGL offers no RGBA8 GL ES 2.0 pbuffer configuration");
+        eglTerminate(display);
+        return nullptr;
+    }
+    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    if (context == EGL_NO_CONTEXT) {
+        logError("render", "eglCreateContext failed (error 0x%x)", eglGetError());
+        eglTerminate(display);
+        return nullptr;
+    }
+    // A 1x1 pbuffer keeps the default framebuffer valid; all real drawing goes to framebuffer objects.
+    const EGLint pbufferAttribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display, config, pbufferAttribs);
+    auto result = std::make_unique<EglOffscreenContext>(display, surface, context);
+    if (!result->makeCurrent()) {
+        logError("render", "eglMakeCurrent failed (error 0x%x)", eglGetError());
+        return nullptr;
+    }
+    logDebug("render", "offscreen GL context: %s", describeCurrent().c_str());
+    return result;
+}
+
+std::string GLContext::describeCurrent() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (renderer == nullptr || version == nullptr) {
+        return {};
+    }
+    return std::string(renderer) + " / " + version;
+}
+
+}  // namespace engine
