@@ -1,0 +1,61 @@
+#include "data/ConfigLanguageSetting.h"
+
+#include <array>
+#include <memory>
+
+#include "engine/platform/Language.h"
+#include "engine/platform/SettingsStore.h"
+
+namespace data {
+namespace {
+
+constexpr const char* kLanguageKey = "LanguageType";
+
+std::unique_ptr<ConfigLanguageSetting>& slot() {
+    static std::unique_ptr<ConfigLanguageSetting> instance;
+    return instance;
+}
+
+}  // namespace
+
+ConfigLanguageSetting* ConfigLanguageSetting::instance() {
+    auto& instance = slot();
+    if (!instance) {
+        instance.reset(new ConfigLanguageSetting());
+        instance->queryUsedLanguage();
+    }
+    return instance.get();
+}
+
+void ConfigLanguageSetting::release() {
+    slot().reset();
+}
+
+int ConfigLanguageSetting::queryUsedLanguage() {
+    int stored = engine::SettingsStore::getInstance()->getIntegerForKey(kLanguageKey, -1);
+    curLanguage_ = stored != -1 ? stored : static_cast<int>(engine::Language::getDeviceLanguage());
+    languageName_ = calcLanguageName(curLanguage_);
+    return curLanguage_;
+}
+
+void ConfigLanguageSetting::setCurLanguage(int language) {
+    auto* settings = engine::SettingsStore::getInstance();
+    settings->setIntegerForKey(kLanguageKey, language);
+    settings->flush();
+    curLanguage_ = language;
+    languageName_ = calcLanguageName(language);
+}
+
+std::string ConfigLanguageSetting::calcLanguageName(int language) {
+    // Dutch (6) has no table of its own and shares the default texts.
+    static constexpr std::array<const char*, 13> kNames{
+        "English", "Chinese", "French",   "Italian",   "German",     "Spanish", "Default",
+        "Russian", "Korean",  "Japanese", "Hungarian", "Portuguese", "Arabic",
+    };
+    if (language < 0 || language >= static_cast<int>(kNames.size())) {
+        return "Default";
+    }
+    return kNames[static_cast<size_t>(language)];
+}
+
+}  // namespace data

@@ -1,0 +1,239 @@
+#include "data/GameSaveData.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "data/PictureList.h"
+#include "data/detail/DayNumber.h"
+#include "data/detail/NumberText.h"
+#include "engine/platform/SettingsStore.h"
+#include "framework/utils/KZUtils.h"
+
+namespace data {
+namespace {
+
+constexpr const char* kWorksDoneCount = "worksDoneCount";
+constexpr const char* kFirstGameDay = "firstGameDay";
+constexpr const char* kPreGameDayForTotal = "preGameDayForTotal";
+constexpr const char* kLoginDayTotalNum = "loginDayTotalNum";
+constexpr const char* kPreGameDayForChain = "preGameDayForChain";
+constexpr const char* kLoginDayChainNum = "loginDayChainNum";
+
+engine::SettingsStore* settings() {
+    return engine::SettingsStore::getInstance();
+}
+
+// The per-picture key: the name with its first "/" replaced by the infix.
+std::string pictureKey(const std::string& name, const char* infix) {
+    size_t slash = name.find('/');
+    if (slash == std::string::npos) {
+        return name;
+    }
+    return name.substr(0, slash) + infix + name.substr(slash + 1);
+}
+
+std::string playTimeKey(const std::string& name) {
+    return pictureKey(name, "_tc_");
+}
+
+// The two parts of a stored "time:count" text; "0" and "0" when it does not hold two.
+std::vector<std::string> playTimeParts(const std::string& name) {
+    auto parts = framework::KZUtils::split(settings()->getStringForKey(playTimeKey(name), ""), ':');
+    if (parts.size() < 2) {
+        return {"0", "0"};
+    }
+    return parts;
+}
+
+int saturatingAdd(long long a, long long b) {
+    long long sum = a + b;
+    return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
+}
+
+std::unique_ptr<GameSaveData>& slot() {
+    static std::unique_ptr<GameSaveData> instance;
+    return instance;
+}
+
+}  // namespace
+
+GameSaveData::GameSaveData() : timeSource_(std::make_shared<DeviceTimeSource>()) {}
+
+GameSaveData* GameSaveData::getInstance() {
+    auto& instance = slot();
+    if (!instance) {
+        instance.reset(new GameSaveData());
+        instance->init();
+    }
+    return instance.get();
+}
+
+void GameSaveData::destroy() {
+    slot().reset();
+}
+
+void GameSaveData::setTimeSource(std::shared_ptr<TimeSource> source) {
+    timeSource_ = source ? std::move(source) : std::make_shared<DeviceTimeSource>();
+}
+
+// --- per picture -------------------------------------------------------------------------------------------------
+
+bool GameSaveData::getWorkDoneForKey(std::string name) {
+    return settings()->getBoolForKey(pictureKey(name, "_"), false);
+}
+
+void GameSaveData::setWorkDoneForKey(std::string name, bool done) {
+    settings()->setBoolForKey(pictureKey(name, "_"), done);
+}
+
+void GameSaveData::setWorkPlayTimeAndCount(std::string name, float seconds, int count) {
+    auto parts = playTimeParts(name);
+    float time = detail::leadingFloat(parts[0]) + seconds;
+    int total = saturatingAdd(detail::saturatingInt64(detail::leadingDouble(parts[1])), count);
+    char text[96];
+    std::snprintf(text, sizeof text, "%f:%d", static_cast<double>(time), total);
+    settings()->setStringForKey(playTimeKey(name), text);
+}
+
+std::string GameSaveData::getWorkPlayTime(std::string name) {
+    return playTimeParts(name)[0];
+}
+
+std::string GameSaveData::getWorkPlayCount(std::string name) {
+    return playTimeParts(name)[1];
+}
+
+bool GameSaveData::getWorkFirstCompleteForKey(std::string name) {
+    return settings()->getBoolForKey(pictureKey(name, "_fc_"), false);
+}
+
+void GameSaveData::setWorkFirstCompleteForKey(std::string name, bool recorded) {
+    settings()->setBoolForKey(pictureKey(name, "_fc_"), recorded);
+}
+
+bool GameSaveData::getWorkAdShownForKey(std::string name) {
+    return settings()->getBoolForKey(pictureKey(name, "_ad_"), false);
+}
+
+void GameSaveData::setWorkAdShownForKey(std::string name, bool shown) {
+    settings()->setBoolForKey(pictureKey(name, "_ad_"), shown);
+}
+
+void GameSaveData::removeWorksForKey(std::string name) {
+    if (removeFromList(kWorksName, name)) {
+        resetPictureKeys(name);
+    }
+}
+
+void GameSaveData::removeImportsForKey(std::string name) {
+    if (removeFromList(kImportsName, name)) {
+        resetPictureKeys(name);
+    }
+}
+
+void GameSaveData::resetPictureKeys(const std::string& name) {
+    settings()->setStringForKey(playTimeKey(name), "");
+    setWorkAdShownForKey(name, false);
+    setWorkFirstCompleteForKey(name, false);
+}
+
+// --- picture lists -----------------------------------------------------------------------------------------------
+
+bool GameSaveData::isNameInList(const std::string& listKey, const std::string& name) {
+    return PictureList::contains(settings()->getStringForKey(listKey, ""), name);
+}
+
+void GameSaveData::putNameFirstInList(const std::string& listKey, const std::string& name) {
+    settings()->setStringForKey(listKey, PictureList::putFirst(settings()->getStringForKey(listKey, ""), name));
+}
+
+bool GameSaveData::removeFromList(const std::string& listKey, const std::string& name) {
+    bool removed = false;
+    std::string list = PictureList::remove(settings()->getStringForKey(listKey, ""), name, removed);
+    settings()->setStringForKey(listKey, list);
+    return removed;
+}
+
+bool GameSaveData::appendIfMissing(const std::string& listKey, const std::string& name) {
+    std::string list = settings()->getStringForKey(listKey, "");
+    bool append = !PictureList::contains(list, name);
+    settings()->setStringForKey(listKey, append ? PictureList::append(list, name) : list);
+    return append;
+}
+
+bool GameSaveData::addWorkDone(const std::string& name) {
+    int count = settings()->getIntegerForKey(kWorksDoneCount, 0);
+    bool appended = appendIfMissing(kWorksDoneName, name);
+    settings()->setIntegerForKey(kWorksDoneCount, appended ? saturatingAdd(count, 1) : count);
+    return appended;
+}
+
+bool GameSaveData::addWorkStart(const std::string& name) {
+    return appendIfMissing(kWorksStartName, name);
+}
+
+// --- days --------------------------------------------------------------------------------------------------------
+
+int GameSaveData::getCurDayInt() {
+    int today = detail::dayNumberOf(timeSource_->nowSeconds());
+    if (settings()->getIntegerForKey(kFirstGameDay, 0) == 0) {
+        settings()->setIntegerForKey(kFirstGameDay, today);
+    }
+    return today;
+}
+
+long GameSaveData::intToTime(int day) {
+    return static_cast<long>(detail::dayToTime(day));
+}
+
+int GameSaveData::getTimeGap(int a, int b) {
+    long long gap = std::llabs(static_cast<long long>(intToTime(a)) - static_cast<long long>(intToTime(b)));
+    long long days = gap / 86400;
+    return days > INT_MAX ? INT_MAX : static_cast<int>(days);
+}
+
+int GameSaveData::getTimeGap() {
+    int first = settings()->getIntegerForKey(kFirstGameDay, 0);
+    int today = getCurDayInt();
+    return first == 0 ? 0 : getTimeGap(first, today);
+}
+
+void GameSaveData::saveTotalLoginDay() {
+    int previous = settings()->getIntegerForKey(kPreGameDayForTotal, 0);
+    int today = getCurDayInt();
+    if (previous == 0) {
+        settings()->setIntegerForKey(kPreGameDayForTotal, today);
+        settings()->setIntegerForKey(kLoginDayTotalNum, 1);
+    } else if (getTimeGap(previous, today) >= 1) {
+        settings()->setIntegerForKey(kLoginDayTotalNum, saturatingAdd(getTotalLoginDay(), 1));
+        settings()->setIntegerForKey(kPreGameDayForTotal, today);
+    }
+}
+
+void GameSaveData::saveChainLoginDay() {
+    int previous = settings()->getIntegerForKey(kPreGameDayForChain, 0);
+    int today = getCurDayInt();
+    if (previous == 0) {
+        settings()->setIntegerForKey(kPreGameDayForChain, today);
+        settings()->setIntegerForKey(kLoginDayChainNum, 1);
+        return;
+    }
+    int gap = getTimeGap(previous, today);
+    if (gap == 0) {
+        return;
+    }
+    settings()->setIntegerForKey(kLoginDayChainNum, gap == 1 ? saturatingAdd(getChainLoginDay(), 1) : 1);
+    settings()->setIntegerForKey(kPreGameDayForChain, today);
+}
+
+int GameSaveData::getTotalLoginDay() {
+    return settings()->getIntegerForKey(kLoginDayTotalNum, 1);
+}
+
+int GameSaveData::getChainLoginDay() {
+    return settings()->getIntegerForKey(kLoginDayChainNum, 1);
+}
+
+}  // namespace data
