@@ -13,19 +13,22 @@ std::string PixelArray::serialize(const PixelArray& array) {
 
 void PixelArray::serializeTo(const PixelArray& array, std::string& out) {
     const Tintel c = array.getColor();
-    out.push_back('(');
-    detail::appendInt(out, c.r);
-    out.push_back(',');
-    detail::appendInt(out, c.g);
-    out.push_back(',');
-    detail::appendInt(out, c.b);
-    out.push_back(')');
-    for (const CellPos& p : array.getPixelList()) {
-        out.append(" (", 2);
-        detail::appendInt(out, p.x);
-        out.push_back(',');
-        detail::appendInt(out, p.y);
-        out.push_back(')');
+    char buf[4 * detail::kMaxIntChars];
+    char* p = detail::writeText(buf, "(");
+    p = detail::writeInt(p, c.r);
+    p = detail::writeText(p, ",");
+    p = detail::writeInt(p, c.g);
+    p = detail::writeText(p, ",");
+    p = detail::writeInt(p, c.b);
+    p = detail::writeText(p, ")");
+    out.append(buf, static_cast<size_t>(p - buf));
+    for (const CellPos& pos : array.getPixelList()) {
+        p = detail::writeText(buf, " (");
+        p = detail::writeInt(p, pos.x);
+        p = detail::writeText(p, ",");
+        p = detail::writeInt(p, pos.y);
+        p = detail::writeText(p, ")");
+        out.append(buf, static_cast<size_t>(p - buf));
     }
 }
 
@@ -37,7 +40,7 @@ std::unique_ptr<PixelArray> PixelArray::deserialize(std::string_view line) {
             first = false;
             int32_t rgb[3];
             // Without a readable colour the line has no meaning; the caller skips it.
-            if (detail::scanInts(piece, "(%d,%d,%d)", rgb) == 3) {
+            if (detail::scanFormat<'(', '%', ',', '%', ',', '%'>(piece, rgb) == 3) {
                 array = std::make_unique<PixelArray>(
                     Tintel(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2])));
                 // A fair guess at the cell count: " (x,y)" takes at least 6 characters.
@@ -47,7 +50,7 @@ std::unique_ptr<PixelArray> PixelArray::deserialize(std::string_view line) {
         }
         int32_t xy[2];
         // Our writer never produces a piece that does not scan; a damaged one is skipped.
-        if (array && detail::scanInts(piece, "(%d,%d)", xy) == 2) {
+        if (array && detail::scanFormat<'(', '%', ',', '%'>(piece, xy) == 2) {
             array->addPixel({xy[0], xy[1]});
         }
     });

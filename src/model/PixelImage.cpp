@@ -73,7 +73,7 @@ bool PixelImage::serializeToFile(const PixelImage& image, const std::string& pat
 }
 
 std::unique_ptr<PixelImage> PixelImage::deserialize(std::string_view text) {
-    if (!ENGINE_CHECK(detail::countPieces(text, '\n') >= 3, "a picture text needs a width, a height and colours")) {
+    if (!ENGINE_CHECK(detail::hasPieces(text, '\n', 3), "a picture text needs a width, a height and colours")) {
         return nullptr;
     }
     std::unique_ptr<PixelImage> image;

@@ -163,30 +163,36 @@ void PixelMap::clearAllColorStatus() {
 // --- PixelMap: file ------------------------------------------------------------------------------------------
 
 std::string PixelMap::serialize(const PixelMap& map) {
+    using detail::writeInt;
+    using detail::writeText;
     std::string out;
-    // A cell line is about 22 characters for pictures of up to 100 x 100 cells; the string grows if needed.
-    out.reserve(32 + 24 * map.pixelStatusMap_.size());
-    out.append("ver", 3);
-    detail::appendInt(out, kCurrentVersion);
-    out.push_back('\n');
-    detail::appendInt(out, map.imageWidth_);
-    out.push_back('\n');
-    detail::appendInt(out, map.imageHeight_);
+    // A cell line is about 22 characters for pictures of up to 100 x 100 cells; the text grows if needed.
+    out.reserve(40 + 24 * map.pixelStatusMap_.size());
+    char buf[8 * detail::kMaxIntChars];
+    char* p = writeText(buf, "ver");
+    p = writeInt(p, kCurrentVersion);
+    p = writeText(p, "\n");
+    p = writeInt(p, map.imageWidth_);
+    p = writeText(p, "\n");
+    p = writeInt(p, map.imageHeight_);
+    out.append(buf, static_cast<size_t>(p - buf));
+    // "\n(%d,%d),(%d,%d,%d),%d,%d" per cell
     for (const auto& [pos, info] : map.pixelStatusMap_) {
-        out.append("\n(", 2);
-        detail::appendInt(out, pos.x);
-        out.push_back(',');
-        detail::appendInt(out, pos.y);
-        out.append("),(", 3);
-        detail::appendInt(out, info.color.r);
-        out.push_back(',');
-        detail::appendInt(out, info.color.g);
-        out.push_back(',');
-        detail::appendInt(out, info.color.b);
-        out.append("),", 2);
-        detail::appendInt(out, info.number);
-        out.push_back(',');
-        detail::appendInt(out, info.status);
+        p = writeText(buf, "\n(");
+        p = writeInt(p, pos.x);
+        p = writeText(p, ",");
+        p = writeInt(p, pos.y);
+        p = writeText(p, "),(");
+        p = writeInt(p, info.color.r);
+        p = writeText(p, ",");
+        p = writeInt(p, info.color.g);
+        p = writeText(p, ",");
+        p = writeInt(p, info.color.b);
+        p = writeText(p, "),");
+        p = writeInt(p, info.number);
+        p = writeText(p, ",");
+        p = writeInt(p, info.status);
+        out.append(buf, static_cast<size_t>(p - buf));
     }
     return out;
 }
@@ -208,38 +214,39 @@ std::unique_ptr<PixelMap> PixelMap::deserialize(std::string_view text, const std
     }
     // Version 1 has no header line: width, height, then cells.
     const size_t first = version == 1 ? 0 : 1;
-    const size_t lines = detail::countPieces(text, '\n');
-    if (!ENGINE_CHECK(lines >= first + 3, "a colouring-state text needs a header, a width, a height and cells")) {
+    if (!ENGINE_CHECK(detail::hasPieces(text, '\n', first + 3),
+                      "a colouring-state text needs a header, a width, a height and cells")) {
         return nullptr;
     }
 
-    std::unique_ptr<PixelMap> map;
-    size_t index = 0;
-    int32_t width = 0;
-    detail::forEachPiece(text, '\n', [&](std::string_view line) {
-        const size_t i = index++;
-        if (i < first) {
-            return;
-        }
-        if (i == first) {
-            width = detail::leadingInt(line);
-            return;
-        }
-        if (i == first + 1) {
-            map = std::make_unique<PixelMap>(width, detail::leadingInt(line));
-            map->pixelStatusMap_.entries_.reserve(lines - first - 2);
-            return;
-        }
+    // Lines before the cells: the header (from version 2 on), the width and the height.
+    size_t start = 0;
+    const auto nextLine = [&]() {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        return line;
+    };
+    if (version != 1) {
+        nextLine();
+    }
+    const int32_t width = detail::leadingInt(nextLine());
+    const int32_t height = detail::leadingInt(nextLine());
+    auto map = std::make_unique<PixelMap>(width, height);
+    // Cell lines are at least 17 characters; a guess from the text's size, so it is bounded by the input.
+    map->pixelStatusMap_.entries_.reserve(text.size() / 20);
+    while (start <= text.size()) {
         int32_t v[7];
-        // Our writer never produces a line that does not scan; a damaged one is skipped.
-        if (detail::scanInts(line, "(%d,%d),(%d,%d,%d),%d,%d", v) != 7) {
-            return;
+        // "(%d,%d),(%d,%d,%d),%d,%d"; our writer never produces a line that does not scan, a damaged one is skipped.
+        if (detail::scanFormat<'(', '%', ',', '%', ')', ',', '(', '%', ',', '%', ',', '%', ')', ',', '%', ',', '%'>(
+                nextLine(), v) != 7) {
+            continue;
         }
         // Version 1 only says whether the cell is coloured.
         const int32_t status = version == 1 ? (v[6] != 0 ? v[5] : 0) : v[6];
         map->addPixelInfo(v[0], v[1], static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]),
                           static_cast<uint8_t>(v[4]), v[5], status);
-    });
+    }
     if (version != 1 && version != kCurrentVersion) {
         map = convertMapToNewVersion(std::move(map), path);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,15 +12,14 @@ namespace model::detail {
 /// A read cursor over a piece of text.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    std::string_view rest() const { return text_.substr(pos_); }
+    bool atEnd() const { return p_ >= end_; }
 
     /// Consumes the character when it is next (no whitespace skipping, like a literal in a scanf format).
     bool literal(char c) {
-        if (pos_ < text_.size() && text_[pos_] == c) {
-            ++pos_;
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
             return true;
         }
         return false;
@@ -27,35 +27,35 @@ public:
 
     /// Reads a decimal number the way "%d" does: optional leading whitespace, an optional sign, then at least one
     /// digit. Values beyond 32 bits wrap as a 32-bit int would. On failure the cursor is left where it was.
-    bool integer(int32_t& out) {
-        size_t p = pos_;
-        while (p < text_.size() && isSpace(text_[p])) {
+    [[gnu::always_inline]] bool integer(int32_t& out) {
+        const char* p = p_;
+        while (p < end_ && isSpace(*p)) {
             ++p;
         }
         bool negative = false;
-        if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) {
-            negative = text_[p] == '-';
+        if (p < end_ && (*p == '-' || *p == '+')) {
+            negative = *p == '-';
             ++p;
         }
-        const size_t digitsStart = p;
-        uint32_t value = 0;
-        while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
-            value = value * 10u + static_cast<uint32_t>(text_[p] - '0');
-            ++p;
-        }
-        if (p == digitsStart) {
+        if (p >= end_ || !isDigit(*p)) {
             return false;
         }
-        pos_ = p;
+        uint32_t value = 0;
+        do {
+            value = value * 10u + static_cast<uint32_t>(*p - '0');
+            ++p;
+        } while (p < end_ && isDigit(*p));
+        p_ = p;
         out = static_cast<int32_t>(negative ? 0u - value : value);
         return true;
     }
 
 private:
     static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10u; }
 
-    std::string_view text_;
-    size_t pos_ = 0;
+    const char* p_;
+    const char* end_;
 };
 
 /// The leading number of a text, 0 when it does not start with one (trailing characters are ignored).
@@ -65,41 +65,69 @@ inline int32_t leadingInt(std::string_view text) {
     return value;
 }
 
-/// Scans the text against a pattern of literal characters and "%d" conversions the way sscanf does (a literal
-/// must match exactly; a conversion skips leading whitespace) and returns the number of values read. Only the
-/// conversions count, so a missing closing bracket after the last number does not matter.
-template <size_t N>
-size_t scanInts(std::string_view text, std::string_view pattern, int32_t (&values)[N]) {
+/// One step of scanFormat: a literal character, or a "%d" conversion for '%'.
+template <char C, size_t N>
+[[gnu::always_inline]] inline bool scanStep(Scanner& s, int32_t (&values)[N], size_t& count) {
+    if constexpr (C == '%') {
+        if (!s.integer(values[count])) {
+            return false;
+        }
+        ++count;
+        return true;
+    } else {
+        return s.literal(C);
+    }
+}
+
+/// Scans the text the way sscanf does with a format of literal characters and "%d" conversions, each '%' of the
+/// pattern standing for one "%d": a literal must match exactly, a conversion skips leading whitespace. Returns the
+/// number of values read; as with sscanf, a missing closing bracket after the last number does not matter.
+/// The pattern is a template argument so the whole scan unrolls into straight code.
+template <char... Pattern, size_t N>
+inline size_t scanFormat(std::string_view text, int32_t (&values)[N]) {
+    static_assert(((Pattern == '%' ? 1 : 0) + ...) == N, "one value per conversion");
     Scanner s(text);
     size_t count = 0;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd') {
-            if (count == N || !s.integer(values[count])) {
-                return count;
-            }
-            ++count;
-            ++i;
-        } else if (!s.literal(pattern[i])) {
-            return count;
-        }
-    }
+    (void)(scanStep<Pattern>(s, values, count) && ...);
     return count;
 }
 
-/// Appends the decimal text of v (no allocation beyond the string's own growth).
-inline void appendInt(std::string& out, int32_t v) {
-    char buf[12];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+/// Longest decimal text of an int32_t.
+inline constexpr size_t kMaxIntChars = 11;
+
+/// Writes the decimal text of v at p and returns the end. Serialisers format each line into a small stack buffer
+/// with this and append the line in one go: stores into a local buffer cannot alias the string being built.
+inline char* writeInt(char* p, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    if (v < 0) {
+        *p++ = '-';
+        u = 0u - u;
+    }
+    size_t digits = 1;
+    for (uint32_t t = u; t >= 10u; t /= 10u) {
+        ++digits;
+    }
+    char* end = p + digits;
     do {
-        *--p = static_cast<char>('0' + u % 10u);
+        *--end = static_cast<char>('0' + u % 10u);
         u /= 10u;
     } while (u != 0);
-    if (v < 0) {
-        *--p = '-';
+    return p + digits;
+}
+
+/// Copies a literal (without its NUL) to p and returns the end.
+template <size_t M>
+inline char* writeText(char* p, const char (&text)[M]) {
+    for (size_t i = 0; i + 1 < M; ++i) {
+        *p++ = text[i];
     }
-    out.append(p, static_cast<size_t>(end - p));
+    return p;
+}
+
+/// Appends the decimal text of v.
+inline void appendInt(std::string& out, int32_t v) {
+    char buf[kMaxIntChars];
+    out.append(buf, static_cast<size_t>(writeInt(buf, v) - buf));
 }
 
 /// Calls fn for every piece of text between separators; the piece after the last separator is included, so a
@@ -118,13 +146,14 @@ void forEachPiece(std::string_view text, char separator, Fn&& fn) {
     }
 }
 
-/// Number of pieces forEachPiece would give.
-inline size_t countPieces(std::string_view text, char separator) {
-    size_t n = 1;
-    for (char c : text) {
-        n += c == separator ? 1 : 0;
+/// Whether forEachPiece would give at least n pieces (looks no further than it needs to).
+inline bool hasPieces(std::string_view text, char separator, size_t n) {
+    size_t pieces = 1;
+    for (size_t at = text.find(separator); pieces < n && at != std::string_view::npos;
+         at = text.find(separator, at + 1)) {
+        ++pieces;
     }
-    return n;
+    return pieces >= n;
 }
 
 /// The text up to its first NUL byte (files are read whole; a NUL ends the text as it would for a C string).
