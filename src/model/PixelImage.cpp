@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "model/detail/ReadText.h"
 #include "model/detail/TextFormat.h"
 
 namespace model {
@@ -94,11 +95,8 @@ std::unique_ptr<PixelImage> PixelImage::deserialize(std::string_view text) {
 
 std::unique_ptr<PixelImage> PixelImage::deserializeFromFile(const std::string& path) {
     std::string bytes;
-    if (!engine::FileUtils::getInstance()->getContents(path, bytes)) {
-        engine::logDebug("KZUtils", "%s: %s", __func__, ("cannot read " + path).c_str());
-        return nullptr;
-    }
-    return deserialize(detail::untilNul(bytes));
+    const auto text = detail::readText(path, bytes, __func__);
+    return text ? deserialize(*text) : nullptr;
 }
 
 }  // namespace model

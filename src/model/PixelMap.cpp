@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "model/PixelImage.h"
+#include "model/detail/ReadText.h"
 #include "model/detail/TextFormat.h"
 
 namespace model {
@@ -255,11 +256,8 @@ std::unique_ptr<PixelMap> PixelMap::deserialize(std::string_view text, const std
 
 std::unique_ptr<PixelMap> PixelMap::deserializeFromFile(const std::string& path) {
     std::string bytes;
-    if (!engine::FileUtils::getInstance()->getContents(path, bytes)) {
-        engine::logDebug("KZUtils", "%s: %s", __func__, ("cannot read " + path).c_str());
-        return nullptr;
-    }
-    return deserialize(detail::untilNul(bytes), path);
+    const auto text = detail::readText(path, bytes, __func__);
+    return text ? deserialize(*text, path) : nullptr;
 }
 
 std::unique_ptr<PixelMap> PixelMap::convertMapToNewVersion(std::unique_ptr<PixelMap> map, const std::string& path) {
