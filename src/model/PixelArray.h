@@ -25,7 +25,8 @@ public:
     static std::string serialize(const PixelArray& array);
     /// Appends the colour line to out (no allocation per cell).
     static void serializeTo(const PixelArray& array, std::string& out);
-    /// Reads a colour line; pieces that do not scan are skipped. Never reads past the text.
+    /// Reads a colour line; position pieces that do not scan are skipped, and a line whose colour piece does not
+    /// scan gives null. Never reads past the text.
     static std::unique_ptr<PixelArray> deserialize(std::string_view line);
 
 private:
