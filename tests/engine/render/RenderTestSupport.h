@@ -48,3 +48,12 @@ engine::Image solidImage(int width, int height, engine::Color4B color);
 engine::Quad quadAt(float x, float y, float w, float h, engine::Color4B color = engine::Color4B::WHITE);
 
 }  // namespace rendertest
+
+#include "support/TestSupport.h"
+
+namespace rendertest {
+/// Captures log lines for the scope of a test block.
+struct LogLines {
+    testsupport::LogCapture capture;
+};
+}  // namespace rendertest

@@ -110,7 +110,12 @@ void Renderer::applyBlendFunc(const BlendFunc& blend) {
         if (!blendKnown_ || wasOff) {
             GL_CHECK(glEnable(GL_BLEND));
         }
-        GL_CHECK(glBlendFunc(blend.src, blend.dst));
+        if (blend.src == GL_SRC_ALPHA) {
+            // Straight-alpha colour rules would square the coverage in the target's alpha; keep alpha "over".
+            GL_CHECK(glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA));
+        } else {
+            GL_CHECK(glBlendFunc(blend.src, blend.dst));
+        }
     }
     blendFunc_ = blend;
     blendKnown_ = true;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/text/Font.h"
+#include "engine/render/text/GlyphAtlas.h"
+
+namespace engine {
+
+/// A TrueType/OpenType font at one pixel size, read through FileUtils and rasterised by FreeType into its own
+/// glyph atlas. With an outline size the glyphs are the outline shapes (the glyph grown by that many pixels),
+/// drawn beneath the plain glyphs of the same font and size. Main thread only.
+class FontFreeType : public Font {
+public:
+    /// Autoreleased; null (with a log line) when the file is missing or not a font, or the size is not positive.
+    /// Use FontCache to share fonts.
+    static FontFreeType* create(const std::string& fontFile, float pixelSize, int outlineSize = 0);
+
+    float getLineHeight() const override { return lineHeight_; }
+    float getAscender() const override { return ascender_; }
+    const GlyphInfo* getGlyph(char32_t c) override;
+    float getKerning(char32_t first, char32_t second) override;
+    Texture2D* getPageTexture(int page) override { return atlas_.getTexture(page); }
+
+    float getPixelSize() const { return pixelSize_; }
+    int getOutlineSize() const { return outlineSize_; }
+    const std::string& getFontPath() const { return path_; }
+    void releaseTextures() { atlas_.releaseTextures(); }
+
+protected:
+    FontFreeType() = default;
+    ~FontFreeType() override;
+
+private:
+    struct Face;
+    bool init(const std::string& fontFile, float pixelSize, int outlineSize);
+    bool rasterise(char32_t c, GlyphInfo& info);
+
+    std::unique_ptr<Face> face_;
+    std::string path_;
+    float pixelSize_ = 0.0f;
+    int outlineSize_ = 0;
+    float lineHeight_ = 0.0f;
+    float ascender_ = 0.0f;
+    GlyphAtlas atlas_;
+    std::unordered_map<char32_t, GlyphInfo> glyphs_;
+    std::unordered_map<char32_t, bool> missing_;
+};
+
+}  // namespace engine

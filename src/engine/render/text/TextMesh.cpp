@@ -1,0 +1,73 @@
+#include "engine/render/text/TextMesh.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/render/text/Font.h"
+
+namespace engine {
+namespace {
+
+Color4B premultiplied(Color4B c) {
+    const unsigned a = c.a;
+    return Color4B(static_cast<uint8_t>((c.r * a + 127) / 255), static_cast<uint8_t>((c.g * a + 127) / 255),
+                   static_cast<uint8_t>((c.b * a + 127) / 255), c.a);
+}
+
+}  // namespace
+
+void TextMesh::build(Font& font, Font* outlineFont, const TextLayoutResult& layout, const TextStyle& style) {
+    parts_.clear();
+    if (style.shadow) {
+        addPass(font, layout, style.shadowColor, style.shadowOffset);
+    }
+    if (outlineFont != nullptr) {
+        addPass(*outlineFont, layout, style.outlineColor, Vec2());
+    }
+    addPass(font, layout, style.color, Vec2());
+}
+
+void TextMesh::addPass(Font& font, const TextLayoutResult& layout, Color4B color, Vec2 offset) {
+    for (const PlacedGlyph& placed : layout.glyphs) {
+        const GlyphInfo* glyph = font.getGlyph(placed.ch);
+        if (glyph == nullptr || glyph->width <= 0.0f || glyph->height <= 0.0f) {
+            continue;
+        }
+        Texture2D* texture = font.getPageTexture(glyph->page);
+        if (texture == nullptr) {
+            continue;
+        }
+        if (parts_.empty() || parts_.back().texture.get() != texture) {
+            parts_.push_back({texture, {}});
+        }
+        const Color4B vertexColor = texture->hasPremultipliedAlpha() ? premultiplied(color) : color;
+        const Rect rect(placed.x + glyph->left + offset.x, placed.baseline + glyph->top - glyph->height + offset.y,
+                        glyph->width, glyph->height);
+        parts_.back().quads.push_back(Quad::make(rect, glyph->uv, vertexColor));
+    }
+}
+
+void TextMesh::submit(Renderer& renderer, float globalZ, const AffineTransform& toWorld) const {
+    for (const Part& part : parts_) {
+        scratch_.clear();
+        for (const Quad& q : part.quads) {
+            scratch_.push_back(q.transformed(toWorld));
+        }
+        QuadCommand command;
+        command.globalZ = globalZ;
+        command.texture = part.texture.get();
+        command.blend =
+            part.texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        command.quads = scratch_.data();
+        command.quadCount = scratch_.size();
+        renderer.addQuads(command);
+    }
+}
+
+size_t TextMesh::getQuadCount() const {
+    size_t n = 0;
+    for (const Part& part : parts_) {
+        n += part.quads.size();
+    }
+    return n;
+}
+
+}  // namespace engine
