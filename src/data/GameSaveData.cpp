@@ -52,6 +52,11 @@ int saturatingAdd(long long a, long long b) {
     return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
 }
 
+std::shared_ptr<TimeSource>& timeSourceSlot() {
+    static std::shared_ptr<TimeSource> source = std::make_shared<DeviceTimeSource>();
+    return source;
+}
+
 std::unique_ptr<GameSaveData>& slot() {
     static std::unique_ptr<GameSaveData> instance;
     return instance;
@@ -59,7 +64,7 @@ std::unique_ptr<GameSaveData>& slot() {
 
 }  // namespace
 
-GameSaveData::GameSaveData() : timeSource_(std::make_shared<DeviceTimeSource>()) {}
+GameSaveData::GameSaveData() = default;
 
 GameSaveData* GameSaveData::getInstance() {
     auto& instance = slot();
@@ -75,7 +80,7 @@ void GameSaveData::destroy() {
 }
 
 void GameSaveData::setTimeSource(std::shared_ptr<TimeSource> source) {
-    timeSource_ = source ? std::move(source) : std::make_shared<DeviceTimeSource>();
+    timeSourceSlot() = source ? std::move(source) : std::make_shared<DeviceTimeSource>();
 }
 
 // --- per picture -------------------------------------------------------------------------------------------------
@@ -177,7 +182,7 @@ bool GameSaveData::addWorkStart(const std::string& name) {
 // --- days --------------------------------------------------------------------------------------------------------
 
 int GameSaveData::getCurDayInt() {
-    int today = detail::dayNumberOf(timeSource_->nowSeconds());
+    int today = detail::dayNumberOf(timeSourceSlot()->nowSeconds());
     if (settings()->getIntegerForKey(kFirstGameDay, 0) == 0) {
         settings()->setIntegerForKey(kFirstGameDay, today);
     }

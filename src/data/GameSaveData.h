@@ -94,8 +94,8 @@ public:
     int getTotalLoginDay();
     int getChainLoginDay();
 
-    /// The clock the day operations read (the device clock unless replaced; null restores it).
-    void setTimeSource(std::shared_ptr<TimeSource> source);
+    /// The clock the day operations read (the device clock unless replaced; null restores it). Process-wide, so it can be installed before the instance exists.
+    static void setTimeSource(std::shared_ptr<TimeSource> source);
 
 protected:
     GameSaveData();
@@ -105,7 +105,6 @@ private:
     bool removeFromList(const std::string& listKey, const std::string& name);
     void resetPictureKeys(const std::string& name);
 
-    std::shared_ptr<TimeSource> timeSource_;
     scenes::PBase* p001_ = nullptr;
     int playColoringGameCount_ = 0;
     int useColorBrushCount_ = 0;

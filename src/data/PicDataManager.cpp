@@ -76,6 +76,11 @@ int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
 }
 
+std::shared_ptr<TimeSource>& timeSourceSlot() {
+    static std::shared_ptr<TimeSource> source = std::make_shared<DeviceTimeSource>();
+    return source;
+}
+
 std::unique_ptr<PicDataManager>& slot() {
     static std::unique_ptr<PicDataManager> instance;
     return instance;
@@ -83,7 +88,7 @@ std::unique_ptr<PicDataManager>& slot() {
 
 }  // namespace
 
-PicDataManager::PicDataManager() : timeSource_(std::make_shared<DeviceTimeSource>()) {}
+PicDataManager::PicDataManager() = default;
 
 PicDataManager* PicDataManager::getInstance() {
     auto& instance = slot();
@@ -104,7 +109,7 @@ bool PicDataManager::init() {
 }
 
 void PicDataManager::setTimeSource(std::shared_ptr<TimeSource> source) {
-    timeSource_ = source ? std::move(source) : std::make_shared<DeviceTimeSource>();
+    timeSourceSlot() = source ? std::move(source) : std::make_shared<DeviceTimeSource>();
 }
 
 void PicDataManager::split(const std::string& text, char separator, std::vector<std::string>& out) {
@@ -172,7 +177,7 @@ bool PicDataManager::checkIsNewPic(const std::string& name) const {
 // --- release schedule --------------------------------------------------------------------------------------------
 
 std::int64_t PicDataManager::getNowTime() {
-    return saturatingMul(timeSource_->nowSeconds(), 1000);
+    return saturatingMul(timeSourceSlot()->nowSeconds(), 1000);
 }
 
 std::int64_t PicDataManager::releaseTimeOf(int index) const {
@@ -223,7 +228,8 @@ std::string PicDataManager::getReleasePicCountDown() {
         int minutes = static_cast<int>((seconds % 3600) / 60);
         int secs = static_cast<int>(seconds % 60);
         std::string text;
-        if (!formatIntegers(messageText("main:timeshow"), {hours, minutes, secs}, text)) {
+        const MessageTemplate* format = MessageTemplate::Tem("main:timeshow");
+        if (format == nullptr || !formatIntegers(format->Text, {hours, minutes, secs}, text)) {
             formatIntegers("%02d:%02d:%02d", {hours, minutes, secs}, text);
         }
         return text;

@@ -79,8 +79,8 @@ public:
     /// Appends the pieces of text between separators to out, empty pieces included.
     static void split(const std::string& text, char separator, std::vector<std::string>& out);
 
-    /// The clock of the schedule (the device clock unless replaced; null restores it).
-    void setTimeSource(std::shared_ptr<TimeSource> source);
+    /// The clock of the schedule (the device clock unless replaced; null restores it). Process-wide, so it can be installed before the instance exists.
+    static void setTimeSource(std::shared_ptr<TimeSource> source);
 
 protected:
     PicDataManager();
@@ -88,7 +88,6 @@ protected:
 private:
     std::int64_t releaseTimeOf(int index) const;
 
-    std::shared_ptr<TimeSource> timeSource_;
     long beginTime_ = 0;
     int timePiece_ = 0;
     std::vector<std::string> picKeys_;

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <random>
+
+#include "DataTestSupport.h"
+#include "framework/utils/KZUtils.h"
+
+using data::GameSaveData;
+
+namespace {
+
+constexpr int kOperations = 24;
+
+// One public operation of the saved state per index, in a fixed order.
+void runOperation(int i) {
+    GameSaveData* saves = GameSaveData::getInstance();
+    std::string name = "Cat/pic_" + std::to_string(i % 5);
+    switch (i % 6) {
+        case 0:
+            saves->putNameFirstInList(GameSaveData::kWorksName, name);
+            break;
+        case 1:
+            saves->addWorkDone(name);
+            break;
+        case 2:
+            saves->setWorkPlayTimeAndCount(name, 1.5f, 1);
+            break;
+        case 3:
+            saves->putNameFirstInList(GameSaveData::kImportsName, "Import/" + name);
+            break;
+        case 4:
+            saves->removeWorksForKey("Cat/pic_" + std::to_string((i + 1) % 5));
+            break;
+        default:
+            data::ConfigLanguageSetting::instance()->setCurLanguage(i % 13);
+            break;
+    }
+}
+
+// Everything the operations touch, as one comparable text.
+std::string snapshot() {
+    auto* store = engine::SettingsStore::getInstance();
+    std::string out;
+    for (const char* key : {"worksName", "importsName", "worksDoneName"}) {
+        out += std::string(key) + "=" + store->getStringForKey(key, "<unset>") + "\n";
+    }
+    out += "worksDoneCount=" + std::to_string(store->getIntegerForKey("worksDoneCount", -1)) + "\n";
+    out += "LanguageType=" + std::to_string(store->getIntegerForKey("LanguageType", -1)) + "\n";
+    for (int p = 0; p < 5; ++p) {
+        out += store->getStringForKey("Cat_tc_pic_" + std::to_string(p), "<unset>") + "\n";
+    }
+    return out;
+}
+
+class SaveDurabilityTest : public datatest::DataTest {
+protected:
+    // The state after the first count operations, run in this process on a store of its own.
+    std::string expectedAfter(int count) {
+        testsupport::TempDir dir;
+        EXPECT_TRUE(engine::SettingsStore::openInstanceAt(dir.file("reference.sqlite")));
+        resetSingletons();
+        for (int i = 0; i < count; ++i) {
+            runOperation(i);
+        }
+        std::string state = snapshot();
+        engine::SettingsStore::destroyInstance();
+        resetSingletons();
+        return state;
+    }
+
+    // Runs the operations in a child that reports each finished one. With waitForGo the child stops after each
+    // report until the parent writes a byte. Returns the child's pid; fds[0] reads the reports.
+    pid_t startChild(const std::string& path, bool waitForGo, int reports[2], int go[2]) {
+        engine::SettingsStore::destroyInstance();  // never carry an open database across fork
+        EXPECT_EQ(pipe(reports), 0);
+        EXPECT_EQ(pipe(go), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(reports[0]);
+            close(go[1]);
+            if (!engine::SettingsStore::openInstanceAt(path)) {
+                _exit(2);
+            }
+            resetSingletons();
+            for (int i = 0; i < kOperations; ++i) {
+                runOperation(i);
+                if (write(reports[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) {
+                    _exit(3);
+                }
+                char byte = 0;
+                if (waitForGo && read(go[0], &byte, 1) != 1) {
+                    _exit(4);
+                }
+            }
+            pause();  // wait for the kill
+            _exit(0);
+        }
+        close(reports[1]);
+        close(go[0]);
+        return child;
+    }
+
+    std::string stateOfKilled(pid_t child, const std::string& path) {
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_TRUE(engine::SettingsStore::openInstanceAt(path));
+        resetSingletons();
+        return snapshot();
+    }
+};
+
+TEST_F(SaveDurabilityTest, KillBetweenOperationsKeepsEveryFinishedOne) {
+    std::vector<std::string> expected;
+    for (int count = 0; count <= kOperations; ++count) {
+        expected.push_back(expectedAfter(count));
+    }
+    for (int done = 1; done <= kOperations; done += 3) {
+        SCOPED_TRACE("killed after " + std::to_string(done) + " operations");
+        std::string path = dir_.file("kill" + std::to_string(done) + ".sqlite");
+        int reports[2];
+        int go[2];
+        pid_t child = startChild(path, true, reports, go);
+        ASSERT_GT(child, 0);
+        for (int i = 0; i < done; ++i) {
+            int index = -1;
+            ASSERT_EQ(read(reports[0], &index, sizeof index), static_cast<ssize_t>(sizeof index));
+            ASSERT_EQ(index, i);
+            if (i + 1 < done) {
+                ASSERT_EQ(write(go[1], "g", 1), 1);
+            }
+        }
+        std::string state = stateOfKilled(child, path);
+        close(reports[0]);
+        close(go[1]);
+        EXPECT_EQ(state, expected[static_cast<size_t>(done)]);
+    }
+}
+
+TEST_F(SaveDurabilityTest, KillDuringOperationsLeavesAConsistentStore) {
+    std::vector<std::string> expected;
+    for (int count = 0; count <= kOperations; ++count) {
+        expected.push_back(expectedAfter(count));
+    }
+    std::mt19937 random(12345);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string path = dir_.file("run" + std::to_string(round) + ".sqlite");
+        int reports[2];
+        int go[2];
+        pid_t child = startChild(path, false, reports, go);
+        ASSERT_GT(child, 0);
+        int target = std::uniform_int_distribution<int>(0, kOperations - 2)(random);
+        int reported = -1;
+        int index = 0;
+        while (reported < target && read(reports[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index)) {
+            reported = index;
+        }
+        usleep(std::uniform_int_distribution<int>(0, 2000)(random));
+        std::string state = stateOfKilled(child, path);
+        while (read(reports[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index)) {
+            reported = index;
+        }
+        close(reports[0]);
+        close(go[1]);
+        // Every reported operation is kept; each value touched by the one running at the kill is either its
+        // old or its new value (an operation that writes several keys may be cut between them).
+        size_t done = static_cast<size_t>(reported + 1);
+        const std::string& before = expected[done];
+        const std::string& after = expected[std::min(done + 1, expected.size() - 1)];
+        auto lines = [](const std::string& text) { return framework::KZUtils::split(text, '\n'); };
+        auto got = lines(state);
+        auto old = lines(before);
+        auto next = lines(after);
+        ASSERT_EQ(got.size(), old.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(got[i] == old[i] || got[i] == next[i]) << "after " << done << " reported operations: " << got[i]
+                                                               << " is neither " << old[i] << " nor " << next[i];
+        }
+    }
+}
+
+}  // namespace
