@@ -1,0 +1,462 @@
+#include "model/detail/FastScan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Image.h"
+#include "model/PixelUtils.h"
+#include "model/detail/OctreeHeap.h"
+
+// Why the flat path gives the octree's answer without building it from every colour:
+// - Merging pops all level-k nodes before any level-(k+1) node, and once a whole level is popped the palette is the
+//   set of all level-(k+1) nodes, whatever order the pops took. So merging ends inside the first level L whose
+//   parents' level has at most maxColors nodes.
+// - The forced levels then fold everything below level 3 up. When L <= 2 the palette is therefore every level-3 node:
+//   one per box of the top 5 bits of each channel, which a single counting pass gives.
+// - When L >= 3 the popped level-L nodes are the smallest ones; their order matters only among equal counts. If the
+//   last popped node's count is unique at its level, the popped set is the same for every pop order and the flat
+//   simulation below is exact. Otherwise the octree is built from every distinct colour (ScanPath::Exact).
+// Every palette node sits at level 3 or above, so a pixel's palette colour depends only on its box: the block pass
+// maps pixels through a table of 32768 entries.
+
+namespace model::detail {
+namespace {
+
+constexpr uint16_t kNoCell = 0xFFFF;
+
+struct Box {
+    uint32_t count = 0;
+    // Sums of the 3 low bits only (the high bits are the box's own), so that 32 bits never overflow.
+    uint32_t lowR = 0;
+    uint32_t lowG = 0;
+    uint32_t lowB = 0;
+};
+
+template <int Bpp>
+void fillBoxes(const PixelView& v, Box* boxes) {
+    const size_t n = static_cast<size_t>(v.width) * static_cast<size_t>(v.height);
+    for (const uint8_t *p = v.data, *end = v.data + n * Bpp; p != end; p += Bpp) {
+        if (Bpp == 3 || p[3] > 64) {
+            Box& b = boxes[boxOf(p[0], p[1], p[2])];
+            ++b.count;
+            b.lowR += p[0] & 7u;
+            b.lowG += p[1] & 7u;
+            b.lowB += p[2] & 7u;
+        }
+    }
+}
+
+struct FlatNode {
+    int32_t level = 0;
+    int64_t count = 0;
+    int64_t sumR = 0;
+    int64_t sumG = 0;
+    int64_t sumB = 0;
+    int32_t parent = -1;
+    int32_t childCount = 0;
+    bool inHeap = false;
+    bool popped = false;
+
+    void add(const FlatNode& o) {
+        count += o.count;
+        sumR += o.sumR;
+        sumG += o.sumG;
+        sumB += o.sumB;
+    }
+    Tintel average() const {
+        const auto n = static_cast<uint64_t>(count);
+        return Tintel(static_cast<uint8_t>(static_cast<uint64_t>(sumR) / n),
+                      static_cast<uint8_t>(static_cast<uint64_t>(sumG) / n),
+                      static_cast<uint8_t>(static_cast<uint64_t>(sumB) / n));
+    }
+};
+
+// The key of the level (3..8) node that holds a box: the top 8 - level bits of each channel.
+uint32_t keyAt(uint32_t box, int level) {
+    const int shift = level - 3;
+    const int bits = 5 - shift;
+    const uint32_t r = (box >> 10) >> shift;
+    const uint32_t g = ((box >> 5) & 31u) >> shift;
+    const uint32_t b = (box & 31u) >> shift;
+    return (r << (2 * bits)) | (g << bits) | b;
+}
+
+size_t keySpace(int level) {
+    return size_t(1) << (3 * (8 - level));
+}
+
+size_t distinctAt(const std::vector<uint32_t>& boxes, int level) {
+    std::vector<uint8_t> seen(keySpace(level), 0);
+    size_t n = 0;
+    for (uint32_t box : boxes) {
+        uint8_t& s = seen[keyAt(box, level)];
+        n += s ? 0 : 1;
+        s = 1;
+    }
+    return n;
+}
+
+struct BoxColor {
+    uint32_t box;
+    Tintel color;
+};
+
+// Orders the surviving nodes canonically, rebuilds the heap, runs the small-colour stage and gives every box its
+// palette colour. boxNode holds, per box, the node the box's colours end at.
+std::vector<BoxColor> finishFlat(std::vector<FlatNode>& nodes, std::vector<int32_t> heap,
+                                 const std::vector<uint32_t>& boxes, const std::vector<int32_t>& boxNode) {
+    std::sort(heap.begin(), heap.end(),
+              [&](int32_t a, int32_t b) { return nodes[size_t(a)].average() < nodes[size_t(b)].average(); });
+    buildHeap(heap, [&](int32_t a, int32_t b) {
+        const FlatNode& x = nodes[size_t(a)];
+        const FlatNode& y = nodes[size_t(b)];
+        return x.level > y.level || (x.level == y.level && x.count > y.count);
+    });
+    std::vector<PaletteEntry> entries;
+    entries.reserve(heap.size());
+    for (int32_t i : heap) {
+        entries.push_back({nodes[size_t(i)].average(), nodes[size_t(i)].count});
+    }
+    const std::vector<int> best = findReplacements(entries);
+    std::vector<Tintel> colorOf(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].count > 0) {
+            colorOf[i] = nodes[i].average();
+        }
+    }
+    size_t replaced = 0;
+    for (size_t i = 0; i < heap.size(); ++i) {
+        if (best[i] >= 0) {
+            colorOf[size_t(heap[i])] = entries[size_t(best[i])].color;
+            ++replaced;
+        }
+    }
+    logReplacements(replaced);
+    std::vector<BoxColor> out;
+    out.reserve(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        out.push_back({boxes[i], colorOf[size_t(boxNode[i])]});
+    }
+    return out;
+}
+
+// The palette by boxes; false when equal counts at the last merge make the pop order matter.
+bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& counts, int maxColors,
+                 std::vector<BoxColor>& out, int& mergeLevel) {
+    auto boxNodeOf = [&](uint32_t box) {
+        const Box& b = counts[box];
+        FlatNode n;
+        n.count = b.count;
+        n.sumR = int64_t(box >> 10 << 3) * b.count + b.lowR;
+        n.sumG = int64_t((box >> 5 & 31u) << 3) * b.count + b.lowG;
+        n.sumB = int64_t((box & 31u) << 3) * b.count + b.lowB;
+        return n;
+    };
+    std::vector<FlatNode> nodes;
+    std::vector<int32_t> boxNode(boxes.size());
+    std::vector<int32_t> heap;
+
+    if (boxes.size() <= size_t(maxColors)) {
+        nodes.reserve(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            nodes.push_back(boxNodeOf(boxes[i]));
+            nodes.back().level = 3;
+            boxNode[i] = int32_t(i);
+            heap.push_back(int32_t(i));
+        }
+        out = finishFlat(nodes, std::move(heap), boxes, boxNode);
+        return true;
+    }
+
+    int level = 3;
+    while (level < 7 && distinctAt(boxes, level + 1) > size_t(maxColors)) {
+        ++level;
+    }
+    mergeLevel = level;
+    std::vector<int32_t> nodeOfKey(keySpace(level), -1);
+    std::vector<int32_t> parentOfKey(keySpace(level + 1), -1);
+    std::vector<int32_t> levelNodes;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const uint32_t key = keyAt(boxes[i], level);
+        int32_t& id = nodeOfKey[key];
+        if (id < 0) {
+            id = int32_t(nodes.size());
+            nodes.emplace_back().level = level;
+            levelNodes.push_back(id);
+            int32_t& pid = parentOfKey[keyAt(boxes[i], level + 1)];
+            if (pid < 0) {
+                pid = int32_t(nodes.size());
+                nodes.emplace_back().level = level + 1;
+            }
+            nodes[size_t(id)].parent = pid;
+            ++nodes[size_t(pid)].childCount;
+        }
+        nodes[size_t(id)].add(boxNodeOf(boxes[i]));
+        boxNode[i] = id;
+    }
+
+    std::sort(levelNodes.begin(), levelNodes.end(),
+              [&](int32_t a, int32_t b) { return nodes[size_t(a)].count < nodes[size_t(b)].count; });
+    size_t colorCount = levelNodes.size();
+    size_t popped = 0;
+    while (colorCount > size_t(maxColors)) {
+        FlatNode& node = nodes[size_t(levelNodes[popped++])];
+        FlatNode& parent = nodes[size_t(node.parent)];
+        if (parent.count != 0) {
+            --colorCount;
+        }
+        parent.add(node);
+        node.popped = true;
+        if (--parent.childCount == 0) {
+            parent.inHeap = true;
+        }
+    }
+    const int64_t last = nodes[size_t(levelNodes[popped - 1])].count;
+    if ((popped >= 2 && nodes[size_t(levelNodes[popped - 2])].count == last) ||
+        (popped < levelNodes.size() && nodes[size_t(levelNodes[popped])].count == last)) {
+        return false;
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const FlatNode& n = nodes[i];
+        if ((n.level == level && !n.popped) || n.inHeap) {
+            heap.push_back(int32_t(i));
+        }
+    }
+    for (int32_t& id : boxNode) {
+        if (nodes[size_t(id)].popped) {
+            id = nodes[size_t(id)].parent;
+        }
+    }
+    out = finishFlat(nodes, std::move(heap), boxes, boxNode);
+    return true;
+}
+
+// The palette through the octree of every distinct colour.
+std::vector<BoxColor> exactPalette(const engine::Image& image, int maxColors) {
+    const std::vector<PixelCountInfo> counts = PixelUtils::rawDataScan(image);
+    const auto root = PixelUtils::createOctTree(counts);
+    PixelUtils::LeafHeap heap = PixelUtils::makeLeafHeap(root.get());
+    PixelUtils::ReplacementMap replacements;
+    PixelUtils::shrinkColorInOctTree(heap, replacements, static_cast<int>(counts.size()), maxColors, 3);
+
+    std::vector<BoxColor> out;
+    std::vector<uint8_t> seen(kBoxCount, 0);
+    for (const PixelCountInfo& info : counts) {
+        const uint32_t box = boxOf(info.color.r, info.color.g, info.color.b);
+        if (seen[box]) {
+            continue;
+        }
+        seen[box] = 1;
+        // No node below level 3 survives the forced levels, so the colour's first representative speaks for its box.
+        const PixelUtils::ColorMapping one = PixelUtils::colorMappingInOctTree(root.get(), replacements, {info});
+        if (!one.empty()) {
+            out.push_back({box, one.begin()->second});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const BoxColor& a, const BoxColor& b) { return a.box < b.box; });
+    return out;
+}
+
+template <int Bpp>
+void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t paletteSize, int64_t cols, int64_t rows,
+                 std::vector<uint16_t>& cells) {
+    const int64_t w = v.width;
+    const int64_t h = v.height;
+    if (bs == 1) {
+        const uint8_t* p = v.data;
+        for (size_t i = 0, n = size_t(w * h); i < n; ++i, p += Bpp) {
+            cells[i] = (Bpp == 3 || p[3] > 64) ? table[boxOf(p[0], p[1], p[2])] : kNoCell;
+        }
+        return;
+    }
+    std::vector<uint32_t> tally(paletteSize, 0);
+    std::vector<uint16_t> touched;
+    touched.reserve(size_t(std::min<int64_t>(int64_t(paletteSize), bs * bs)));
+    for (int64_t cy = 0; cy < rows; ++cy) {
+        const int64_t y0 = cy * bs;
+        const int64_t y1 = std::min(y0 + bs, h);
+        for (int64_t cx = 0; cx < cols; ++cx) {
+            const int64_t x0 = cx * bs;
+            const int64_t x1 = std::min(x0 + bs, w);
+            int64_t transparent = 0;
+            for (int64_t y = y0; y < y1; ++y) {
+                const uint8_t* p = v.data + size_t(y * w + x0) * Bpp;
+                for (int64_t x = x0; x < x1; ++x, p += Bpp) {
+                    if (Bpp == 3 || p[3] > 64) {
+                        const uint16_t idx = table[boxOf(p[0], p[1], p[2])];
+                        if (tally[idx]++ == 0) {
+                            touched.push_back(idx);
+                        }
+                    } else {
+                        ++transparent;
+                    }
+                }
+            }
+            const int64_t total = (y1 - y0) * (x1 - x0);
+            uint16_t best = kNoCell;
+            if (4 * transparent <= 3 * total) {
+                // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
+                uint32_t bestCount = 0;
+                for (uint16_t idx : touched) {
+                    if (tally[idx] > bestCount || (tally[idx] == bestCount && idx < best)) {
+                        bestCount = tally[idx];
+                        best = idx;
+                    }
+                }
+            }
+            for (uint16_t idx : touched) {
+                tally[idx] = 0;
+            }
+            touched.clear();
+            cells[size_t(cy * cols + cx)] = best;
+        }
+    }
+}
+
+std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const std::vector<BoxColor>& boxColors, int blockSize) {
+    std::vector<Tintel> palette;
+    palette.reserve(boxColors.size());
+    for (const BoxColor& bc : boxColors) {
+        palette.push_back(bc.color);
+    }
+    std::sort(palette.begin(), palette.end());
+    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+    std::vector<uint16_t> table(kBoxCount, 0);
+    for (const BoxColor& bc : boxColors) {
+        table[bc.box] = uint16_t(std::lower_bound(palette.begin(), palette.end(), bc.color) - palette.begin());
+    }
+
+    const int64_t bs = blockSize;
+    const int64_t cols = (int64_t(v.width) + bs - 1) / bs;
+    const int64_t rows = (int64_t(v.height) + bs - 1) / bs;
+    auto image = std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
+    if (cols == 0 || rows == 0 || palette.empty()) {
+        return image;
+    }
+    std::vector<uint16_t> cells(size_t(cols * rows));
+    if (v.bytesPerPixel == 3) {
+        tallyBlocks<3>(v, bs, table.data(), palette.size(), cols, rows, cells);
+    } else {
+        tallyBlocks<4>(v, bs, table.data(), palette.size(), cols, rows, cells);
+    }
+
+    std::vector<size_t> sizes(palette.size(), 0);
+    for (uint16_t c : cells) {
+        if (c != kNoCell) {
+            ++sizes[c];
+        }
+    }
+    std::vector<std::unique_ptr<PixelArray>> arrays(palette.size());
+    for (size_t i = 0; i < palette.size(); ++i) {
+        if (sizes[i]) {
+            arrays[i] = std::make_unique<PixelArray>(palette[i]);
+            arrays[i]->reserve(sizes[i]);
+        }
+    }
+    // Column by column, top row first: the order in which each colour's cells are listed.
+    for (int64_t cx = 0; cx < cols; ++cx) {
+        for (int64_t cy = 0; cy < rows; ++cy) {
+            const uint16_t c = cells[size_t(cy * cols + cx)];
+            if (c != kNoCell) {
+                arrays[c]->addPixel({int32_t(cx), int32_t(rows - 1 - cy)});
+            }
+        }
+    }
+    for (auto& array : arrays) {
+        if (array) {
+            image->addPixelArray(std::move(array));
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+PixelView viewOf(const engine::Image& image) {
+    PixelView v;
+    v.data = image.getData();
+    v.width = image.getWidth();
+    v.height = image.getHeight();
+    v.bytesPerPixel = image.getPixelFormat() == engine::Image::PixelFormat::RGB888 ? 3 : 4;
+    v.valid = v.width >= 0 && v.height >= 0 &&
+              image.getDataLen() >= size_t(v.width) * size_t(v.height) * size_t(v.bytesPerPixel);
+    return v;
+}
+
+std::vector<int> findReplacements(const std::vector<PaletteEntry>& entries) {
+    std::vector<int> best(entries.size(), -1);
+    for (size_t s = 0; s < entries.size(); ++s) {
+        if (entries[s].pixelCount > kSmallNodePixels) {
+            continue;
+        }
+        double bestDistance = 1310720.0;
+        int bestIndex = -1;
+        for (size_t c = 0; c < entries.size(); ++c) {
+            if (entries[c].pixelCount <= kSmallNodePixels) {
+                continue;
+            }
+            const double d = std::trunc(PixelUtils::colorDistance(entries[s].color, entries[c].color));
+            if (d < bestDistance) {
+                bestDistance = d;
+                bestIndex = int(c);
+            }
+        }
+        if (bestIndex >= 0 && (entries[s].pixelCount == 1 || bestDistance < 800.0)) {
+            best[s] = bestIndex;
+        }
+    }
+    return best;
+}
+
+void logReplacements(size_t count) {
+    if (count > 0) {
+        engine::logDebug("KZUtils", "One Pixel Color Removed : %d.", int(count));
+    }
+}
+
+std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors, int blockSize, ScanPath path,
+                                      ScanReport* report) {
+    if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1")) {
+        return nullptr;
+    }
+    const PixelView v = viewOf(image);
+    if (!ENGINE_CHECK(v.valid, "the image's pixel buffer is shorter than its size")) {
+        return nullptr;
+    }
+    std::vector<BoxColor> boxColors;
+    bool exact = path == ScanPath::Exact;
+    int mergeLevel = 0;
+    if (!exact) {
+        std::vector<Box> counts(kBoxCount);
+        if (v.bytesPerPixel == 3) {
+            fillBoxes<3>(v, counts.data());
+        } else {
+            fillBoxes<4>(v, counts.data());
+        }
+        std::vector<uint32_t> boxes;
+        for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
+            if (counts[box].count) {
+                boxes.push_back(box);
+            }
+        }
+        exact = !flatPalette(boxes, counts, maxColors, boxColors, mergeLevel);
+    }
+    if (exact) {
+        boxColors = exactPalette(image, maxColors);
+    }
+    auto picture = cutBlocks(v, boxColors, blockSize);
+    if (report) {
+        report->usedExact = exact;
+        report->mergeLevel = exact ? 0 : mergeLevel;
+        std::vector<Tintel> colors;
+        for (const BoxColor& bc : boxColors) {
+            colors.push_back(bc.color);
+        }
+        std::sort(colors.begin(), colors.end());
+        report->paletteSize = int(std::unique(colors.begin(), colors.end()) - colors.begin());
+    }
+    return picture;
+}
+
+}  // namespace model::detail
