@@ -1,0 +1,130 @@
+#include <chrono>
+#include <thread>
+
+#include "RenderTestSupport.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MainThread.h"
+#include "engine/render/TextureCache.h"
+
+namespace {
+
+using namespace engine;
+using rendertest::GLTest;
+using rendertest::solidImage;
+
+class TextureCacheTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        savedPaths_ = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->addSearchPath(dir_.path(), true);
+        ASSERT_TRUE(solidImage(3, 2, Color4B(255, 0, 0, 128)).saveToFile(dir_.file("a.png")));
+        ASSERT_TRUE(solidImage(5, 5, Color4B::BLUE).saveToFile(dir_.file("b.png")));
+        testsupport::writeFile(dir_.file("broken.png"), "\x89PNG\r\n\x1a\n not really");
+        MainThread::setCurrentAsMain();
+        MainThread::drain();
+    }
+    void TearDown() override {
+        FileUtils::getInstance()->setSearchPaths(savedPaths_);
+        GLTest::TearDown();
+    }
+    /// Drains the main-thread queue until the cache has delivered every async load (or 5 s pass).
+    static void waitForDeliveries(TextureCache& cache) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (cache.pendingAsyncLoads() > 0 && std::chrono::steady_clock::now() < deadline) {
+            MainThread::drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    testsupport::TempDir dir_;
+    std::vector<std::string> savedPaths_;
+};
+
+TEST_F(TextureCacheTest, LoadsOnceByNameAndPremultiplies) {
+    TextureCache cache;
+    Texture2D* a = cache.addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getPixelsWide(), 3);
+    EXPECT_EQ(a->getPixelsHigh(), 2);
+    EXPECT_TRUE(a->hasPremultipliedAlpha());
+    EXPECT_EQ(cache.addImage("a.png"), a);
+    EXPECT_EQ(cache.addImage(dir_.file("a.png")), a);
+    EXPECT_EQ(cache.getTextureForKey("a.png"), a);
+    EXPECT_EQ(cache.getKeyForTexture(a), dir_.file("a.png"));
+    EXPECT_EQ(cache.getTextureCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, MissingAndDamagedFilesGiveNullWithAReason) {
+    TextureCache cache;
+    rendertest::LogLines logs;
+    EXPECT_EQ(cache.addImage("nope.png"), nullptr);
+    EXPECT_TRUE(logs.capture.contains("not found"));
+    EXPECT_EQ(cache.addImage("broken.png"), nullptr);
+    EXPECT_TRUE(logs.capture.contains("cannot be decoded"));
+    EXPECT_EQ(cache.getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, RemovalByKeyByTextureAndOfUnusedOnes) {
+    TextureCache cache;
+    Texture2D* a = cache.addImage("a.png");
+    Texture2D* b = cache.addImage("b.png");
+    ASSERT_TRUE(a && b);
+    cache.removeTextureForKey("a.png");
+    EXPECT_EQ(cache.getTextureForKey("a.png"), nullptr);
+    cache.removeTexture(b);
+    EXPECT_EQ(cache.getTextureCount(), 0u);
+
+    RefPtr<Texture2D> held = cache.addImage("a.png");
+    cache.addImage("b.png");
+    AutoreleasePool::current().clear();  // the frame ends: only the cache and `held` keep references
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.getTextureCount(), 1u);
+    EXPECT_EQ(cache.getTextureForKey("a.png"), held.get());
+    EXPECT_EQ(cache.getTextureForKey("b.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, AsyncLoadsAnswerOnTheMainThreadDrain) {
+    TextureCache cache;
+    struct Answer {
+        std::string name;
+        Texture2D* texture;
+        bool onMain;
+    };
+    std::vector<Answer> answers;
+    for (const char* name : {"a.png", "nope.png", "broken.png", "b.png"}) {
+        cache.addImageAsync(name, [&answers, name](Texture2D* t) {
+            answers.push_back({name, t, MainThread::isMainThread()});
+        });
+    }
+    EXPECT_TRUE(answers.empty());  // never inside the request
+    waitForDeliveries(cache);
+    ASSERT_EQ(answers.size(), 4u);
+    for (const Answer& answer : answers) {
+        EXPECT_TRUE(answer.onMain) << answer.name;
+        const bool shouldLoad = answer.name == "a.png" || answer.name == "b.png";
+        EXPECT_EQ(answer.texture != nullptr, shouldLoad) << answer.name;
+        if (shouldLoad) {
+            EXPECT_EQ(cache.getTextureForKey(answer.name), answer.texture);
+        }
+    }
+    // A cached file answers with the same texture.
+    Texture2D* again = nullptr;
+    cache.addImageAsync("a.png", [&again](Texture2D* t) { again = t; });
+    waitForDeliveries(cache);
+    EXPECT_EQ(again, cache.getTextureForKey("a.png"));
+}
+
+TEST_F(TextureCacheTest, DestroyingTheCacheDropsUndeliveredLoads) {
+    bool called = false;
+    {
+        TextureCache cache;
+        for (int i = 0; i < 20; ++i) {
+            cache.addImageAsync("b.png", [&called](Texture2D*) { called = true; });
+        }
+    }
+    MainThread::drain();
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
