@@ -40,6 +40,9 @@ struct FrameStats {
     int commands = 0;
     /// CPU time spent inside render(), seconds.
     double cpuSeconds = 0.0;
+    /// The part of cpuSeconds spent inside the GL's buffer upload and draw calls (with a software GL this is
+    /// where the rasterising happens), seconds.
+    double driverSeconds = 0.0;
 };
 
 /// The GL ES 2.0 renderer: nodes queue commands during the visit, render() sorts them by global z (stable) and

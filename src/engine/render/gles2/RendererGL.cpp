@@ -1,5 +1,6 @@
 // The GL half of the renderer: buffers, draw calls and fixed-function state.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -83,6 +84,7 @@ void Renderer::drawBatch(const BatchKey& key, const Quad* quads, size_t count) {
     key.program->setUniform("u_projection", projection_);
     gles2::GLState::bindTexture(0, key.texture->getName());
     applyBlendFunc(key.blend);
+    const auto start = std::chrono::steady_clock::now();
     GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_));
     GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Quad)), quads, GL_STREAM_DRAW));
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -94,6 +96,7 @@ void Renderer::drawBatch(const BatchKey& key, const Quad* quads, size_t count) {
                                    reinterpret_cast<const void*>(offsetof(Vertex, u))));
     GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_));
     GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr));
+    stats_.driverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats_.drawCalls += 1;
     stats_.quads += static_cast<int>(count);
     stats_.vertices += static_cast<int>(count * 4);
