@@ -27,7 +27,7 @@ void walk(engine::JsonValue root) {
             if (!child) {
                 std::abort();
             }
-            if (v.isObject() && !v.find(child.name())) {
+            if (v.isObject() && !v.find(child.nameView())) {
                 std::abort();  // every member must be found by its own name
             }
             stack.push_back(child);

@@ -76,6 +76,14 @@ JsonType JsonValue::type() const {
     return JsonType::Null;
 }
 
+const char* JsonValue::name() const {
+    return name_ ? node(name_)->GetString() : "";
+}
+
+std::string_view JsonValue::nameView() const {
+    return name_ ? std::string_view(node(name_)->GetString(), node(name_)->GetStringLength()) : std::string_view();
+}
+
 bool JsonValue::isBool() const {
     JsonType t = type();
     return t == JsonType::True || t == JsonType::False;
@@ -143,7 +151,7 @@ JsonValue JsonValue::itemAt(int index) const {
     }
     if (v.IsObject() && i < v.MemberCount()) {
         const auto& member = *(v.MemberBegin() + i);
-        return JsonValue(&member.value, member.name.GetString());
+        return JsonValue(&member.value, &member.name);
     }
     return {};
 }
@@ -154,7 +162,7 @@ JsonValue JsonValue::find(std::string_view memberName) const {
     }
     for (const auto& member : node(node_)->GetObject()) {
         if (equalsIgnoringCase(member.name, memberName)) {
-            return JsonValue(&member.value, member.name.GetString());
+            return JsonValue(&member.value, &member.name);
         }
     }
     return {};

@@ -31,7 +31,9 @@ public:
     /// Number of elements of an array or members of an object; 0 for anything else.
     int size() const;
     /// The member name when this value was reached as an object member (by name or by index), else "".
-    const char* name() const { return name_ ? name_ : ""; }
+    const char* name() const;
+    /// The whole member name including any NUL characters.
+    std::string_view nameView() const;
 
     /// The string, or null when this is not a string. (A string holding "\u0000" ends there; use stringView.)
     const char* stringValue() const;
@@ -82,10 +84,10 @@ public:
 
 private:
     friend class JsonDocument;
-    JsonValue(const void* node, const char* name) : node_(node), name_(name) {}
+    JsonValue(const void* node, const void* name) : node_(node), name_(name) {}
 
     const void* node_ = nullptr;  // the parser's own value record
-    const char* name_ = nullptr;
+    const void* name_ = nullptr;  // the parser's record of the member name, when reached as a member
 };
 
 /// A parsed JSON document: owns the value tree that JsonValue views point into.

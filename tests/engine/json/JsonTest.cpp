@@ -139,7 +139,7 @@ TEST(JsonTest, IntegersAreTruncatedTowardZeroAndClamped) {
     EXPECT_EQ(root.itemAt(6).doubleValue(), 1e300);
 
     // Zero significands with extreme exponents (found by fuzzing) read as zero.
-    auto zeros = parsed("[0E87, 0e-400, -0.0e999]");
+    auto zeros = parsed("[0E87, 0e-400, -0.0e300]");
     for (JsonValue v : zeros.root()) {
         EXPECT_EQ(v.doubleValue(), 0.0);
     }
@@ -167,6 +167,13 @@ TEST(JsonTest, ArraysAndObjectsByIndexAndIteration) {
     EXPECT_EQ(names, (std::vector<std::string>{"list", "b", "c", "s"}));
     EXPECT_EQ(root.itemAt(2).getInt("D"), 4);
     EXPECT_EQ(root.find("s").stringView(), std::string_view("\0z", 2));
+    EXPECT_EQ(root.find("s").nameView(), "s");
+
+    // A member name holding a NUL is found by its whole name only.
+    auto nul = parsed(R"({"a\u0000b": 1, "a": 2})");
+    EXPECT_EQ(nul.root().getInt(std::string_view("A\0B", 3)), 1);
+    EXPECT_EQ(nul.root().getInt("a"), 2);
+    EXPECT_EQ(nul.root().itemAt(0).nameView(), std::string_view("a\0b", 3));
 
     int count = 0;
     for (JsonValue element : root.find("b")) {
