@@ -113,11 +113,11 @@ void CommonTemplate::fillBuiltIn() {
     if (factsProvider()) {
         facts = factsProvider()();
     }
-    auto add = [](const char* key, std::string value) {
+    auto add = [](const char* rowKey, std::string rowValue) {
         auto record = std::make_unique<CommonTemplate>();
-        record->key = key;
-        record->value = std::move(value);
-        insert(key, std::move(record));
+        record->key = rowKey;
+        record->value = std::move(rowValue);
+        insert(rowKey, std::move(record));
     };
     std::string package = framework::KZUtils::getFullPackageName(build::kPackageName, facts.channel);
     add("Google:THIS_APP_ID", build::kStoreAppId);

@@ -94,7 +94,8 @@ public:
     int getTotalLoginDay();
     int getChainLoginDay();
 
-    /// The clock the day operations read (the device clock unless replaced; null restores it). Process-wide, so it can be installed before the instance exists.
+    /// The clock the day operations read (the device clock unless replaced; null restores it). Process-wide, so it can
+    /// be installed before the instance exists.
     static void setTimeSource(std::shared_ptr<TimeSource> source);
 
 protected:

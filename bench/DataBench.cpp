@@ -1,0 +1,164 @@
+// Catalogue start-up: reading every configuration table of a full-size catalogue (12 categories, 150 pictures,
+// a few hundred messages) and building the catalogue from them, as the game does at launch and after an update.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "data/ConfigTemplates.h"
+#include "data/PicDataManager.h"
+#include "data/TimeSource.h"
+#include "data/XmlTable.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
+
+namespace {
+
+constexpr int kCategories = 12;
+constexpr int kPictures = 150;
+constexpr int kMessages = 400;
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string row(const std::string& attributes) {
+    return "    <row " + attributes + "/>\n";
+}
+
+std::string table(const std::string& rows) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML_TABLE>\n" + rows + "</XML_TABLE>\n";
+}
+
+// A temporary folder with a generated full-size catalogue, and a settings store inside it.
+class Catalogue {
+public:
+    Catalogue() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pixelart-bench-XXXXXX").string();
+        root_ = std::string(mkdtemp(pattern.data())) + "/";
+        std::filesystem::create_directories(root_ + "configXml");
+
+        writeFile(root_ + "configXml/HotUpdateInfoTemplate.xml",
+                  table(row("Key=\"totalClassify\" info=\"" + std::to_string(kCategories) + "\"") +
+                        row("Key=\"beginTime\" info=\"20240301\"") + row("Key=\"pieceTime\" info=\"86400\"")));
+        std::string categories;
+        std::string messages;
+        int picture = 0;
+        for (int c = 1; c <= kCategories; ++c) {
+            std::string name = "Category" + std::to_string(c);
+            int count = kPictures / kCategories + (c <= kPictures % kCategories ? 1 : 0);
+            std::string pics;
+            std::string pieces;
+            for (int p = 1; p <= count; ++p, ++picture) {
+                char pic[64];
+                std::snprintf(pic, sizeof pic, "%s/pic_%02d", name.c_str(), p);
+                pics += (p > 1 ? ":" : "") + std::string(pic);
+                pieces += (p > 1 ? ":" : "") + std::to_string(picture % 3 == 0 ? 0 : picture);
+            }
+            char key[32];
+            std::snprintf(key, sizeof key, "classify%03d", c);
+            categories +=
+                row("Key=\"" + std::string(key) + "\" className=\"" + name + "\" tagName=\"tag" + std::to_string(c) +
+                    "\" titleSrc=\"title_" + std::to_string(c) + "\" shadowSrc=\"shadow_" + std::to_string(c) +
+                    "\" pics=\"" + pics + "\" timePieces=\"" + pieces + "\"");
+            messages += row("Key=\"main:tag" + std::to_string(c) + "\" Text=\"Category &amp; " + name + "\"");
+        }
+        writeFile(root_ + "configXml/ClassifyItemTemplate.xml", table(categories));
+        writeFile(root_ + "configXml/AddPictureTemplate.xml",
+                  table(row("Key=\"addPic\" titleSrc=\"title_new\" shadowSrc=\"shadow_new\" "
+                            "pics=\"Category1/pic_02:Category2/pic_03:Category3/pic_04:Category4/pic_05\" "
+                            "timePieces=\"200:201:202:203\"")));
+        writeFile(root_ + "configXml/AdsBannerTemplate.xml",
+                  table(row("Key=\"types\" banners=\"1:2:3:4\" bgSrc=\"b1:b2:b3:b4\"")));
+        messages += row("Key=\"main:timeshow\" Text=\"%02d:%02d:%02d\"") +
+                    row("Key=\"main:t_timelimit\" Text=\"A new picture is here!\"");
+        for (int m = 0; m < kMessages; ++m) {
+            messages += row("Key=\"text:line_" + std::to_string(m) + "\" Text=\"A message of ordinary length, number " +
+                            std::to_string(m) + ".\"");
+        }
+        writeFile(root_ + "configXml/MessageTemplate.xml", table(messages));
+
+        auto* files = engine::FileUtils::getInstance();
+        files->setSearchPaths({root_});
+        files->setWritablePath(root_);
+        engine::SettingsStore::openInstanceAt(root_ + "settings.sqlite");
+    }
+    ~Catalogue() {
+        engine::SettingsStore::destroyInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+};
+
+void releaseAll() {
+    data::PicDataManager::destroy();
+    data::ClassifyItemTemplate::Release();
+    data::AddPictureTemplate::Release();
+    data::AdsBannerTemplate::Release();
+    data::HotUpdateInfoTemplate::Release();
+    data::MessageTemplate::Release();
+}
+
+// Everything from cold tables to the first gallery answers: the five tables read, the catalogue and the release
+// schedule built, the banner strip chosen (which formats the count-down message). With clearStored the stored
+// next release is removed first, so it is recomputed and written (two durable settings writes), as on the first
+// launch and when a release has come due; otherwise it is still ahead and nothing is written.
+void loadAndBuild(benchmark::State& state, bool clearStored) {
+    Catalogue catalogue;
+    // Mid-2024: the "New" pictures are still to come, so the count-down (and its message) is live.
+    data::PicDataManager::setTimeSource(std::make_shared<data::FixedTimeSource>(1717243200));
+    size_t pictures = 0;
+    for (auto _ : state) {
+        releaseAll();
+        if (clearStored) {
+            engine::SettingsStore::getInstance()->setDoubleForKey("nextReleaseTime", 0.0);
+        }
+        data::MessageTemplate::InitData();
+        data::PicDataManager* manager = data::PicDataManager::getInstance();
+        auto banners = manager->getAdsBanners();
+        pictures = 0;
+        for (const auto& [name, category] : manager->getPicItems()) {
+            pictures += category.pics.size();
+        }
+        benchmark::DoNotOptimize(banners);
+    }
+    state.counters["pictures"] = static_cast<double>(pictures);
+    state.counters["messages"] = static_cast<double>(data::MessageTemplate::mapdata.size());
+    releaseAll();
+    data::PicDataManager::setTimeSource(nullptr);
+}
+
+void BM_LoadTablesAndBuildCatalogue(benchmark::State& state) {
+    loadAndBuild(state, false);
+}
+BENCHMARK(BM_LoadTablesAndBuildCatalogue)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTablesAndBuildCatalogueWithReleaseWrite(benchmark::State& state) {
+    loadAndBuild(state, true);
+}
+BENCHMARK(BM_LoadTablesAndBuildCatalogueWithReleaseWrite)->Unit(benchmark::kMillisecond);
+
+// Only reading and parsing the five table files, for comparison.
+void BM_ParseTablesOnly(benchmark::State& state) {
+    Catalogue catalogue;
+    for (auto _ : state) {
+        for (const char* name :
+             {"configXml/HotUpdateInfoTemplate.xml", "configXml/ClassifyItemTemplate.xml",
+              "configXml/AddPictureTemplate.xml", "configXml/AdsBannerTemplate.xml", "configXml/MessageTemplate.xml"}) {
+            data::XmlTable table;
+            table.parse(name);
+            benchmark::DoNotOptimize(table.queryAttributes().size());
+        }
+    }
+}
+BENCHMARK(BM_ParseTablesOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
