@@ -1,5 +1,6 @@
 // Settings store write and read cost. Every write is durable (WAL, full sync), so this is mostly the disk's sync time.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -84,6 +85,36 @@ void BM_SettingsRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SettingsRead)->Unit(benchmark::kMicrosecond);
+
+// The disk's own floor for one durable write: a 4 KiB overwrite in place plus fdatasync, in the same kind of folder.
+// A settings write cannot be cheaper than this; compare the write figures above with it.
+void BM_DiskSyncFloor(benchmark::State& state) {
+    char pattern[] = "settings-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("cannot make a folder");
+        return;
+    }
+    std::string path = std::string(pattern) + "/floor";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    std::string page(4096, 'p');
+    if (fd < 0 || pwrite(fd, page.data(), page.size(), 0) != static_cast<ssize_t>(page.size()) || fsync(fd) != 0) {
+        state.SkipWithError("cannot write the file");
+    } else {
+        for (auto _ : state) {
+            page[0] = static_cast<char>(page[0] + 1);
+            if (pwrite(fd, page.data(), page.size(), 0) != static_cast<ssize_t>(page.size()) || fdatasync(fd) != 0) {
+                state.SkipWithError("write failed");
+                break;
+            }
+        }
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    unlink(path.c_str());
+    rmdir(pattern);
+}
+BENCHMARK(BM_DiskSyncFloor)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
