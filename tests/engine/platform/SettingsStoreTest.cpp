@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
@@ -174,6 +175,39 @@ TEST_F(SettingsStoreTest, EmptyFileIsAFreshStoreNotDamage) {
     store->setBoolForKey("b", true);
     EXPECT_TRUE(store->getBoolForKey("b"));
     EXPECT_TRUE(filesStartingWith(dir_.path(), "settings.sqlite.damaged-").empty());
+}
+
+TEST_F(SettingsStoreTest, WritesFromSeveralThreads) {
+    auto store = open();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 50; ++i) {
+                store->setIntegerForKey("t" + std::to_string(t) + "-" + std::to_string(i), i);
+                EXPECT_EQ(store->getIntegerForKey("t" + std::to_string(t) + "-" + std::to_string(i)), i);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    store.reset();
+    auto reopened = open();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(reopened->getIntegerForKey("t" + std::to_string(t) + "-49", -1), 49);
+    }
+}
+
+TEST_F(SettingsStoreTest, AFileHeldByAnotherStoreIsNotTakenForDamage) {
+    auto holder = open();
+    holder->setIntegerForKey("kept", 1);
+    LogCapture log;
+    EXPECT_EQ(SettingsStore::openAt(path_), nullptr);
+    EXPECT_FALSE(log.contains("damaged"));
+    EXPECT_TRUE(filesStartingWith(dir_.path(), "settings.sqlite.damaged-").empty());
+    holder->setIntegerForKey("kept", 2);
+    holder.reset();
+    EXPECT_EQ(open()->getIntegerForKey("kept"), 2);
 }
 
 TEST_F(SettingsStoreTest, ProcessWideInstance) {
