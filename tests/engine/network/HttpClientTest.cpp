@@ -246,7 +246,8 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsWithoutCallbacks) {
 
     // One transfer stuck in progress, more queued behind it, and one answer waiting for delivery.
     send(request(HttpRequest::Type::GET, url("/seq/1"), "undelivered"), answers);
-    while (HttpClient::getInstance()->pendingRequests() > 0) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (HttpClient::getInstance()->pendingRequests() > 0 && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     send(request(HttpRequest::Type::GET, url("/hang"), "in flight"), answers);
