@@ -59,6 +59,13 @@ TEST_F(ConfigStoreTest, ShippedTablesHoldTheRowsTheCatalogueReads) {
     for (const char* key : {"main:timeshow", "main:t_timelimit"}) {
         EXPECT_NE(MessageTemplate::Tem(key), nullptr) << key;
     }
+
+    data::PicDataManager::setTimeSource(std::make_shared<data::FixedTimeSource>(datatest::utcTime(2024, 3, 1)));
+    data::PicDataManager* manager = data::PicDataManager::getInstance();
+    EXPECT_EQ(manager->getPicKeys(), (std::vector<std::string>{"Animal", "Fashion", "Food"}));
+    EXPECT_EQ(manager->getPicItems()["Animal"].pics.size(), 4u);
+    EXPECT_EQ(manager->getReleasePicFileName(), "Animal/pic_03");
+    EXPECT_EQ(manager->getAdsBanners().first, (std::vector<std::string>{"1", "2", "3"}));
 }
 
 TEST_F(ConfigStoreTest, TemFindsRecordsAndRemembersUnknownKeys) {

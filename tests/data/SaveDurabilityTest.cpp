@@ -13,13 +13,16 @@ using data::GameSaveData;
 
 namespace {
 
-constexpr int kOperations = 24;
+constexpr int kOperations = 28;
 
 // One public operation of the saved state per index, in a fixed order.
 void runOperation(int i) {
     GameSaveData* saves = GameSaveData::getInstance();
     std::string name = "Cat/pic_" + std::to_string(i % 5);
-    switch (i % 6) {
+    // The catalogue's clock moves on by a day with every operation, so its release and day keys change too.
+    data::PicDataManager::setTimeSource(
+        std::make_shared<data::FixedTimeSource>(data::PicDataManager::intToTime(20240301) + 43200 + i * 86400LL));
+    switch (i % 7) {
         case 0:
             saves->putNameFirstInList(GameSaveData::kWorksName, name);
             break;
@@ -35,8 +38,13 @@ void runOperation(int i) {
         case 4:
             saves->removeWorksForKey("Cat/pic_" + std::to_string((i + 1) % 5));
             break;
-        default:
+        case 5:
             data::ConfigLanguageSetting::instance()->setCurLanguage(i % 13);
+            break;
+        default:
+            if (!data::PicDataManager::getInstance()->checkIsChangeDay()) {
+                data::PicDataManager::getInstance()->getReleasePicCountDown();
+            }
             break;
     }
 }
@@ -50,6 +58,9 @@ std::string snapshot() {
     }
     out += "worksDoneCount=" + std::to_string(store->getIntegerForKey("worksDoneCount", -1)) + "\n";
     out += "LanguageType=" + std::to_string(store->getIntegerForKey("LanguageType", -1)) + "\n";
+    out += "curDateInt=" + std::to_string(store->getIntegerForKey("curDateInt", -1)) + "\n";
+    out += "nextReleaseTime=" + std::to_string(store->getDoubleForKey("nextReleaseTime", -1)) + "\n";
+    out += "nextReleasePic=" + store->getStringForKey("nextReleasePic", "<unset>") + "\n";
     for (int p = 0; p < 5; ++p) {
         out += store->getStringForKey("Cat_tc_pic_" + std::to_string(p), "<unset>") + "\n";
     }
