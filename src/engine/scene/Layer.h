@@ -34,8 +34,8 @@ public:
 
 /// A layer filled with a linear gradient from the start colour (the node colour, opacity `startOpacity`) to the
 /// end colour along `vector` (default (0, -1): top to bottom). The node's displayed opacity scales both ends.
-/// With compressed interpolation (default on) the gradient spans the whole rectangle for any direction; off, a
-/// diagonal direction reaches the end colours only beyond the corners.
+/// With compressed interpolation (default on) the gradient spans the whole rectangle for any direction; off, it
+/// spans the circle around the rectangle, so only diagonal directions reach the end colours at the corners.
 class LayerGradient : public LayerColor {
 public:
     static LayerGradient* create();
