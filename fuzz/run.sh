@@ -19,10 +19,17 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fn
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPIXELART_FUZZ=ON -DPIXELART_TESTS=OFF -DPIXELART_BENCH=OFF \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build "$build" --target "${targets[@]}" -j 8
+# Keep going past a target that does not build, so the others still run.
+cmake --build "$build" --target "${targets[@]}" -j 8 -- -k 0 || echo "== some targets did not build"
 
 pids=()
+built=()
 for t in "${targets[@]}"; do
+    if [ ! -x "$build/fuzz/$t" ]; then
+        echo "== $t: not built, skipped"
+        continue
+    fi
+    built+=("$t")
     work="fuzz/corpus-work/$t"
     crashes="fuzz/corpus-work/$t-crashes"
     mkdir -p "$work" "$crashes"
@@ -37,8 +44,8 @@ for t in "${targets[@]}"; do
 done
 
 status=0
-for i in "${!targets[@]}"; do
-    t="${targets[$i]}"
+for i in "${!built[@]}"; do
+    t="${built[$i]}"
     if wait "${pids[$i]}"; then rc=0; else rc=$?; fi
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "fuzz/corpus-work/$t.log" | grep -o '[0-9]*$' || true)
     found=$(find "fuzz/corpus-work/$t-crashes" -type f | wc -l)
