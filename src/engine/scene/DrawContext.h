@@ -7,7 +7,8 @@ namespace engine {
 /// The drawing seam between the scene graph and the renderer. `Node::visit` walks the tree in drawing order and
 /// calls `Node::draw(context, world, worldChanged)` on every visible node; node kinds that show something override
 /// draw() and queue their work on the renderer that a DrawContext subclass carries. The scene graph itself only
-/// counts; it never touches GL.
+/// counts; it never touches GL. Nodes with a global z order other than 0 are still visited in tree order: the
+/// renderer's command queue sorts what draw() queued by global z (stable), which orders drawing across the scene.
 class DrawContext {
 public:
     virtual ~DrawContext() = default;

@@ -78,6 +78,21 @@ TEST(NodeTreeTest, LookupAndRefusedAdds) {
     EXPECT_EQ(logs.errorCount(), 2u);
 }
 
+TEST(NodeTreeTest, UserObjectIsRetainedUntilReplaced) {
+    struct Payload : public Ref {};
+    RefPtr<Node> n = Node::create();
+    auto* payload = new Payload();
+    WeakPtr<Payload> weak = payload;
+    n->setUserObject(payload);
+    payload->release();  // the node's count keeps it
+    EXPECT_EQ(n->getUserObject(), payload);
+    int data = 3;
+    n->setUserData(&data);
+    EXPECT_EQ(n->getUserData(), &data);
+    n->setUserObject(nullptr);
+    EXPECT_FALSE(weak);
+}
+
 class LifeNode : public Node {
 public:
     static LifeNode* create(std::vector<std::string>* log, const std::string& name) {
@@ -177,11 +192,12 @@ TEST_F(LifecycleTest, RemovalInsideCallbacksKeepsNodesAlive) {
     // RemoveSelf with clean-up ends the sequence; without clean-up the rest still runs this frame.
     for (bool cleanup : {true, false}) {
         Node* n = addNode();
+        WeakPtr<Node> weak = n;
         int after = 0;
         n->runAction(Sequence::create({RemoveSelf::create(cleanup), CallFunc::create([&after] { ++after; })}));
         frames(1, 0.1f);
         EXPECT_EQ(after, cleanup ? 0 : 1) << cleanup;
-        EXPECT_EQ(n->getParent(), nullptr);
+        EXPECT_FALSE(weak);  // off the tree and released with the frame's pool
     }
 
     // A callback removing the parent of the node whose action is running.
