@@ -35,7 +35,7 @@ void PixelArray::serializeTo(const PixelArray& array, std::string& out) {
 std::unique_ptr<PixelArray> PixelArray::deserialize(std::string_view line) {
     std::unique_ptr<PixelArray> array;
     bool first = true;
-    detail::forEachPiece(line, ' ', [&](std::string_view piece) {
+    detail::forEachShortPiece(line, ' ', [&](std::string_view piece) {
         if (first) {
             first = false;
             int32_t rgb[3];

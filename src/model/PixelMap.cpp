@@ -132,7 +132,11 @@ void PixelMap::setTintelStatus(CellPos pos, int32_t status) {
 
 bool PixelMap::addPixelInfo(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b, int32_t number, int32_t status) {
     const CellPos pos{x, y};
-    if (!ENGINE_CHECK(!pixelStatusMap_.contains(pos), "addPixelInfo on a position that already has a cell")) {
+    // A position after the last cell (the order of the files) cannot be taken yet.
+    const auto& entries = pixelStatusMap_.entries_;
+    const bool appending = entries.empty() || kAxisLess(entries.back().first, pos);
+    if (!ENGINE_CHECK(appending || !pixelStatusMap_.contains(pos),
+                      "addPixelInfo on a position that already has a cell")) {
         return false;
     }
     pixelStatusMap_.insert(pos, PixelInfo(Tintel(r, g, b), number, status));

@@ -29,6 +29,16 @@ public:
     /// digit. Values beyond 32 bits wrap as a 32-bit int would. On failure the cursor is left where it was.
     [[gnu::always_inline]] bool integer(int32_t& out) {
         const char* p = p_;
+        if (p < end_ && isDigit(*p)) {  // the usual case: a plain number
+            uint32_t value = 0;
+            do {
+                value = value * 10u + static_cast<uint32_t>(*p - '0');
+                ++p;
+            } while (p < end_ && isDigit(*p));
+            p_ = p;
+            out = static_cast<int32_t>(value);
+            return true;
+        }
         while (p < end_ && isSpace(*p)) {
             ++p;
         }
@@ -103,6 +113,22 @@ inline char* writeInt(char* p, int32_t v) {
         *p++ = '-';
         u = 0u - u;
     }
+    // Cell coordinates, colour bytes and palette numbers are nearly always below 1000.
+    if (u < 10u) {
+        *p++ = static_cast<char>('0' + u);
+        return p;
+    }
+    if (u < 100u) {
+        *p++ = static_cast<char>('0' + u / 10u);
+        *p++ = static_cast<char>('0' + u % 10u);
+        return p;
+    }
+    if (u < 1000u) {
+        *p++ = static_cast<char>('0' + u / 100u);
+        *p++ = static_cast<char>('0' + u / 10u % 10u);
+        *p++ = static_cast<char>('0' + u % 10u);
+        return p;
+    }
     size_t digits = 1;
     for (uint32_t t = u; t >= 10u; t /= 10u) {
         ++digits;
@@ -143,6 +169,25 @@ void forEachPiece(std::string_view text, char separator, Fn&& fn) {
         }
         fn(text.substr(start, end - start));
         start = end + 1;
+    }
+}
+
+/// forEachPiece for texts of short pieces (the positions of a colour line), where a plain loop beats a library
+/// search call per piece.
+template <typename Fn>
+void forEachShortPiece(std::string_view text, char separator, Fn&& fn) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (true) {
+        const char* q = p;
+        while (q < end && *q != separator) {
+            ++q;
+        }
+        fn(std::string_view(p, static_cast<size_t>(q - p)));
+        if (q == end) {
+            return;
+        }
+        p = q + 1;
     }
 }
 
