@@ -55,6 +55,7 @@ struct FlatNode {
     int64_t sumB = 0;
     int32_t parent = -1;
     int32_t childCount = 0;
+    int32_t children = 0;  // child count before any merge
     bool inHeap = false;
     bool popped = false;
 
@@ -141,6 +142,33 @@ std::vector<BoxColor> finishFlat(std::vector<FlatNode>& nodes, std::vector<int32
     return out;
 }
 
+// Whether every order of equal-count pops stops with the same popped set. The pops went through levelNodes (sorted
+// by count) up to popped and stopped at exactly maxColors colours (each pop removes at most one). Groups of equal
+// count before the last one are popped whole in any order. The last group is safe when it is a single node, or when
+// it was popped whole and leaving out any one of its nodes would keep one colour too many: then no shorter prefix of
+// any order stops the merging.
+bool popOrderIsFree(const std::vector<FlatNode>& nodes, const std::vector<int32_t>& levelNodes, size_t popped) {
+    const int64_t last = nodes[size_t(levelNodes[popped - 1])].count;
+    if (popped < levelNodes.size() && nodes[size_t(levelNodes[popped])].count == last) {
+        return false;  // the group straddles the stop
+    }
+    size_t first = popped - 1;
+    while (first > 0 && nodes[size_t(levelNodes[first - 1])].count == last) {
+        --first;
+    }
+    if (first == popped - 1) {
+        return true;
+    }
+    for (size_t i = first; i < popped; ++i) {
+        // Without this node the colour count rises by one only if its parent got pixels from another child too.
+        const FlatNode& parent = nodes[size_t(nodes[size_t(levelNodes[i])].parent)];
+        if (parent.children - parent.childCount < 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The palette by boxes; false when equal counts at the last merge make the pop order matter.
 bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& counts, int maxColors,
                  std::vector<BoxColor>& out, int& mergeLevel) {
@@ -196,6 +224,9 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
         boxNode[i] = id;
     }
 
+    for (FlatNode& n : nodes) {
+        n.children = n.childCount;
+    }
     std::sort(levelNodes.begin(), levelNodes.end(),
               [&](int32_t a, int32_t b) { return nodes[size_t(a)].count < nodes[size_t(b)].count; });
     size_t colorCount = levelNodes.size();
@@ -212,9 +243,7 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
             parent.inHeap = true;
         }
     }
-    const int64_t last = nodes[size_t(levelNodes[popped - 1])].count;
-    if ((popped >= 2 && nodes[size_t(levelNodes[popped - 2])].count == last) ||
-        (popped < levelNodes.size() && nodes[size_t(levelNodes[popped])].count == last)) {
+    if (!popOrderIsFree(nodes, levelNodes, popped)) {
         return false;
     }
     for (size_t i = 0; i < nodes.size(); ++i) {

@@ -1,0 +1,269 @@
+// Runs the built pixelart-convert as a person would and checks exit codes, messages and the files it leaves.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ImageScale.h"
+#include "engine/platform/Image.h"
+#include "model/PixelImage.h"
+#include "model/PixelMap.h"
+#include "model/PixelUtils.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+ToolRun runTool(const std::vector<std::string>& args, const TempDir& scratch) {
+    std::string cmd = quote(PIXELART_CONVERT_EXE);
+    for (const std::string& a : args) {
+        cmd += " " + quote(a);
+    }
+    const std::string out = scratch.file("stdout.txt");
+    const std::string err = scratch.file("stderr.txt");
+    cmd += " >" + quote(out) + " 2>" + quote(err) + " </dev/null";
+    ToolRun r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = testsupport::readFile(out);
+    r.err = testsupport::readFile(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string photo(const std::string& name) {
+    return testsupport::testdataDir() + "photos/" + name;
+}
+
+// A real JPEG whose frame header claims 9000 x 9000 pixels (81 megapixels).
+std::string hugeJpeg() {
+    engine::Image small;
+    EXPECT_TRUE(small.initWithRawData(8, 8, engine::Image::PixelFormat::RGB888, std::vector<uint8_t>(8 * 8 * 3, 90)));
+    std::string jpeg;
+    EXPECT_TRUE(small.encodeJPEG(jpeg));
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (uint8_t(jpeg[i]) == 0xFF && (uint8_t(jpeg[i + 1]) == 0xC0 || uint8_t(jpeg[i + 1]) == 0xC2)) {
+            // marker, length (2), precision (1), height (2), width (2)
+            jpeg[i + 5] = char(0x23);
+            jpeg[i + 6] = char(0x28);
+            jpeg[i + 7] = char(0x23);
+            jpeg[i + 8] = char(0x28);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+}  // namespace
+
+TEST(PixelartConvert, RefusesBadInputWithOneLineAndWritesNothing) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out);
+    testsupport::writeFile(dir.file("text.png"), "this is not an image");
+    testsupport::writeFile(dir.file("empty.jpg"), "");
+    testsupport::writeFile(dir.file("huge.jpg"), hugeJpeg());
+    testsupport::writeFile(dir.file("afile"), "x");
+    fs::create_directories(dir.file("nopics"));
+    const std::string astronaut = photo("astronaut.png");
+    const std::string landing = photo("safe-landing.jpg");
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, "no photo given"},
+        {{astronaut}, 2, "give --cells N or --block B"},
+        {{dir.file("missing.png"), "--cells", "40"}, 1, "no such file"},
+        {{dir.path(), "--cells", "40"}, 1, "not a file"},
+        {{dir.file("text.png"), "--cells", "40"}, 1, "cannot decode"},
+        {{dir.file("empty.jpg"), "--cells", "40"}, 1, "cannot decode"},
+        {{dir.file("huge.jpg"), "--cells", "40"}, 1, "9000x9000"},
+        {{astronaut, "--cells", "0"}, 2, "--cells must be a whole number from 1 to 100"},
+        {{astronaut, "--cells", "101"}, 2, "--cells must be"},
+        {{astronaut, "--cells", "4x"}, 2, "--cells must be"},
+        {{astronaut, "--cells"}, 2, "--cells needs a value"},
+        {{astronaut, "--cells", "40", "--colors", "0"}, 2, "--colors must be a whole number from 1 to 256"},
+        {{astronaut, "--cells", "40", "--colors", "257"}, 2, "--colors must be"},
+        {{astronaut, "--cells", "40", "--block", "4"}, 2, "not both"},
+        {{astronaut, "--block", "0"}, 2, "--block must be"},
+        {{landing, "--block", "8"}, 2, "gives 200 x 113 cells; at most 100 x 100"},
+        {{astronaut, "--block", "4", "--crop", "0,0,10,10"}, 2, "--crop goes with --cells"},
+        {{astronaut, "--cells", "40", "--crop", "1,2,3"}, 2, "--crop must be X,Y,W,H"},
+        {{astronaut, "--cells", "40", "--crop", "0,0,0,10"}, 2, "--crop must be"},
+        {{astronaut, "--cells", "40", "--crop", "500,0,100,100"}, 2, "reaches outside the 512x512 image"},
+        {{astronaut, "--cells", "100", "--crop", "0,0,100,400"}, 2, "400 cells high"},
+        {{astronaut, "--cells", "40", "--name", "a/b"}, 2, "--name must be a plain file name"},
+        {{astronaut, "--cells", "40", "--frobnicate"}, 2, "unknown option --frobnicate"},
+        {{astronaut, astronaut, "--cells", "40"}, 2, "one photo at a time"},
+        {{astronaut, "--cells", "40", "--out", dir.file("afile")}, 1, "cannot create the folder"},
+        {{"--generate", dir.file("none")}, 1, "cannot open the folder"},
+        {{"--generate", dir.file("nopics")}, 1, "no pic_01.png .. pic_100.png"},
+        {{"--generate", dir.file("nopics"), "--cells", "3"}, 2, "--generate takes only a folder and --out"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) {
+            line += a + " ";
+        }
+        SCOPED_TRACE(line);
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "--out") == args.end() &&
+            std::find(args.begin(), args.end(), "--generate") == args.end()) {
+            args.insert(args.end(), {"--out", out});
+        }
+        const ToolRun r = runTool(args, dir);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("pixelart-convert: ", 0), 0u) << r.err;
+        EXPECT_TRUE(filesIn(out).empty());
+    }
+}
+
+TEST(PixelartConvert, ConvertsAPhotoIntoFilesThatReadBack) {
+    TempDir dir;
+    const std::string out = dir.file("result");
+    const ToolRun r = runTool({photo("astronaut.png"), "--cells", "48", "--out", out, "--name", "astro"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_NE(r.out.find("grid 48 x 48 cells of 16 pixels"), std::string::npos) << r.out;
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"astro.png", "astro.qm1", "astro.qm2"}));
+
+    // The same conversion in-process: centred square (the whole 512 x 512), scaled to 768 = 16 x 48, block 16.
+    engine::Image source;
+    ASSERT_TRUE(source.initWithImageFile(photo("astronaut.png")));
+    const engine::Image scaled = convert::scaleImage(source, {0, 0, 512, 512}, 768, 768);
+    const auto expected = model::PixelUtils::pixelScan2(scaled, 50, 16);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(testsupport::readFile(out + "/astro.qm1"), model::PixelImage::serialize(*expected));
+
+    const auto picture = model::PixelImage::deserializeFromFile(out + "/astro.qm1");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->getImageWidth(), 48);
+    EXPECT_EQ(picture->getImageHeight(), 48);
+    EXPECT_LE(picture->getDataMap().size(), 50u);
+    EXPECT_GE(picture->getDataMap().size(), 20u);
+    const std::string state = testsupport::readFile(out + "/astro.qm2");
+    EXPECT_EQ(state.rfind("ver7\n", 0), 0u);
+    const auto map = model::PixelMap::deserializeFromFile(out + "/astro.qm2");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->getPixelCount(), 48 * 48);
+    EXPECT_EQ(map->getColoredPixelCount(), 0);
+    for (const auto& [pos, info] : map->getPixelStatusMap()) {
+        ASSERT_EQ(info.status, 0);
+    }
+
+    // The preview: square cells of the palette colour; a cell's corner pixel is never covered by its number.
+    engine::Image preview;
+    ASSERT_TRUE(preview.initWithImageFile(out + "/astro.png"));
+    ASSERT_EQ(preview.getWidth() % 48, 0);
+    const int cell = preview.getWidth() / 48;
+    EXPECT_EQ(preview.getHeight(), preview.getWidth());
+    EXPECT_GE(cell, 12);
+    const auto sorted = picture->getSortedImageData();
+    for (size_t i = 0; i < sorted.size(); i += 7) {
+        const model::CellPos p = sorted[i]->getPixelList().front();
+        const uint8_t* px =
+            preview.getData() + (size_t((47 - p.y) * cell) * size_t(preview.getWidth()) + size_t(p.x * cell)) *
+                                    size_t(preview.getBytesPerPixel());
+        EXPECT_EQ(model::Tintel(px[0], px[1], px[2]), sorted[i]->getColor()) << "palette number " << i + 1;
+    }
+}
+
+TEST(PixelartConvert, BlockModeKeepsTheImageAsItIs) {
+    TempDir dir;
+    const ToolRun r =
+        runTool({photo("rose.png"), "--block", "1", "--colors", "20", "--no-preview", "--out", dir.path()}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"rose.qm1", "rose.qm2"}));
+    engine::Image source;
+    ASSERT_TRUE(source.initWithImageFile(photo("rose.png")));
+    const auto expected = model::PixelUtils::pixelScan2(source, 20, 1);
+    EXPECT_EQ(testsupport::readFile(dir.file("rose.qm1")), model::PixelImage::serialize(*expected));
+    EXPECT_EQ(expected->getImageWidth(), 70);
+    EXPECT_EQ(expected->getImageHeight(), 46);
+}
+
+TEST(PixelartConvert, GreyPreviewUsesTheGreyOfEachColour) {
+    TempDir dir;
+    const ToolRun r = runTool({photo("rose.png"), "--cells", "10", "--grey", "--out", dir.path()}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    engine::Image preview;
+    ASSERT_TRUE(preview.initWithImageFile(dir.file("rose.png")));
+    const auto picture = model::PixelImage::deserializeFromFile(dir.file("rose.qm1"));
+    ASSERT_TRUE(picture);
+    // rose.png is 70 x 46: the centred square is 46 x 46, so 10 x 10 cells.
+    EXPECT_EQ(picture->getImageWidth(), 10);
+    EXPECT_EQ(picture->getImageHeight(), 10);
+    const int cell = preview.getWidth() / 10;
+    for (const model::PixelArray* a : picture->getSortedImageData()) {
+        const model::CellPos p = a->getPixelList().front();
+        const uint8_t* px =
+            preview.getData() + (size_t((9 - p.y) * cell) * size_t(preview.getWidth()) + size_t(p.x * cell)) * 3;
+        EXPECT_EQ(model::Tintel(px[0], px[1], px[2]), a->getColor().toGreyScale());
+    }
+}
+
+TEST(PixelartConvert, GeneratesShippedPicturesWithAProgressLineEach) {
+    TempDir dir;
+    const std::string folder = dir.file("Animals_0");
+    fs::create_directories(folder);
+    engine::Image pic;
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 12 * 9; ++i) {
+        px.insert(px.end(), {uint8_t(i * 7), uint8_t(i * 3), uint8_t(200 - i), uint8_t(i % 5 ? 255 : 0)});
+    }
+    ASSERT_TRUE(pic.initWithRawData(12, 9, engine::Image::PixelFormat::RGBA8888, px));
+    ASSERT_TRUE(pic.saveToFile(folder + "/pic_01.png"));
+    ASSERT_TRUE(pic.saveToFile(folder + "/pic_07.png"));
+    const ToolRun r = runTool({"--generate", folder, "--out", dir.file("gen")}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("[1/2] pic_01.png"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[2/2] pic_07.png"), std::string::npos) << r.out;
+    EXPECT_EQ(filesIn(dir.file("gen")),
+              (std::vector<std::string>{"pic_01.qm1", "pic_01.qm2", "pic_07.qm1", "pic_07.qm2"}));
+    const auto expected = model::PixelUtils::pixelScan2(pic, 20, 1);
+    EXPECT_EQ(testsupport::readFile(dir.file("gen/pic_07.qm1")), model::PixelImage::serialize(*expected));
+}
+
+TEST(PixelartConvert, HelpExplainsTheOptions) {
+    TempDir dir;
+    const ToolRun r = runTool({"--help"}, dir);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("--cells N"), std::string::npos);
+    EXPECT_NE(r.out.find("--generate"), std::string::npos);
+}
