@@ -1,0 +1,274 @@
+#include "engine/app/AppRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/app/ScriptRunner.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Image.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/text/FontCache.h"
+
+namespace engine {
+
+namespace {
+
+constexpr Size kWindowSize{432, 936};
+constexpr float kMaxWindowDt = 0.25f;
+
+bool parseSize(const std::string& text, Size& out) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+        w > 8192 || h > 8192) {
+        return false;
+    }
+    out = Size(static_cast<float>(w), static_cast<float>(h));
+    return true;
+}
+
+bool readScript(const std::string& path, Script& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!Script::parse(text.str(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string shotPath(const std::string& dir, const std::string& file) {
+    const std::filesystem::path path(file);
+    if (path.is_absolute() || dir.empty()) {
+        return file;
+    }
+    return (std::filesystem::path(dir) / path).string();
+}
+
+bool saveShot(const GLView& view, const std::string& path) {
+    Image image;
+    if (!view.readFrame(image)) {
+        logError("app", "cannot read the frame back for %s", path.c_str());
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
+    }
+    if (!image.saveToFile(path, true)) {
+        logError("app", "cannot write the screenshot %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* AppOptions::usage() {
+    return "usage: pixelart [--headless] [--script FILE] [--shots DIR] [--size WxH]\n"
+           "  --headless      draw offscreen (also chosen when there is no display)\n"
+           "  --script FILE   play the input script (tap, drag, pinch, wait, screenshot, quit ...)\n"
+           "  --shots DIR     folder for the script's screenshots (default out/shots)\n"
+           "  --size WxH      frame size in pixels (window 432x936, headless 768x1663)\n";
+}
+
+bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--script") {
+            if (!value(out.scriptFile)) {
+                return false;
+            }
+        } else if (arg == "--shots") {
+            if (!value(out.shotsDir)) {
+                return false;
+            }
+        } else if (arg == "--size") {
+            if (!value(text)) {
+                return false;
+            }
+            if (!parseSize(text, out.frameSize)) {
+                error = "--size wants WxH with sides of 16 to 8192 pixels, not " + text;
+                return false;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else {
+            error = "unknown argument " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+AppRunResult runApp(const AppOptions& options, AppClient& client, const std::string& defaultScript) {
+    AppRunResult result;
+    const bool wantHeadless = options.headless || !GLView::hasDisplayEnvironment();
+
+    Script script;
+    std::string error;
+    bool haveScript = false;
+    if (!options.scriptFile.empty()) {
+        if (!readScript(options.scriptFile, script, error)) {
+            logError("app", "%s", error.c_str());
+            result.exitCode = 2;
+            return result;
+        }
+        haveScript = true;
+    }
+
+    GLViewOptions viewOptions;
+    viewOptions.headless = wantHeadless;
+    viewOptions.frameSize = options.frameSize.width > 0 ? options.frameSize
+                            : wantHeadless              ? viewOptions.designSize
+                                                        : kWindowSize;
+    std::unique_ptr<GLView> view = GLView::create(viewOptions);
+    if (view == nullptr) {
+        result.exitCode = 1;
+        return result;
+    }
+    if (view->isHeadless() && !haveScript) {
+        if (!Script::parse(defaultScript, script, error)) {
+            logError("app", "built-in script: %s", error.c_str());
+            result.exitCode = 1;
+            return result;
+        }
+        haveScript = true;
+    }
+
+    VirtualClock virtualClock;
+    if (view->isHeadless()) {
+        Clock::setShared(&virtualClock);
+    }
+    std::unique_ptr<Renderer> renderer = Renderer::create();
+    if (renderer == nullptr || !client.applicationDidFinishLaunching(*view, *renderer)) {
+        Clock::setShared(nullptr);
+        result.exitCode = 1;
+        return result;
+    }
+
+    InputQueue queue;
+    queue.setGeometry(view->getGeometry());
+    std::unique_ptr<ScriptRunner> runner;
+    if (haveScript) {
+        runner = std::make_unique<ScriptRunner>(std::move(script));
+    }
+    bool background = false;
+    auto last = std::chrono::steady_clock::now();
+    std::vector<InputEvent> forClient;
+    while (view->pollEvents(queue)) {
+        float dt = static_cast<float>(ScriptRunner::kFrameSeconds);
+        if (view->isHeadless()) {
+            virtualClock.advance(ScriptRunner::kFrameSeconds);
+        } else {
+            const auto now = std::chrono::steady_clock::now();
+            if (result.frames > 0) {
+                dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxWindowDt);
+            }
+            last = now;
+        }
+
+        ScriptRunner::FrameResult scripted;
+        if (runner != nullptr) {
+            scripted = runner->beginFrame(queue);
+        }
+        queue.frameTick();
+        forClient.clear();
+        for (InputEvent& event : queue.take()) {
+            if (event.kind == InputEvent::Kind::Background) {
+                if (!background) {
+                    background = true;
+                    client.applicationDidEnterBackground();
+                }
+            } else if (event.kind == InputEvent::Kind::Foreground) {
+                if (background) {
+                    background = false;
+                    client.applicationWillEnterForeground();
+                }
+            } else if (!background) {
+                forClient.push_back(std::move(event));
+            }
+        }
+        if (!background) {
+            client.dispatchInput(forClient);
+            view->beginFrame(*renderer, client.clearColor());
+            client.drawFrame(dt, *renderer);
+            view->endFrame(*renderer);
+        } else if (!view->isHeadless()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ++result.frames;
+
+        for (const std::string& file : scripted.screenshots) {
+            const std::string path = shotPath(options.shotsDir, file);
+            if (saveShot(*view, path)) {
+                result.screenshots.push_back(path);
+            } else {
+                result.exitCode = 1;
+            }
+        }
+        if (scripted.quit || (view->isHeadless() && runner != nullptr && runner->isFinished())) {
+            break;
+        }
+    }
+
+    client.applicationWillTerminate();
+    // GL objects go while the context is still there.
+    FontCache::getInstance()->releaseTextures();
+    ProgramCache::getInstance()->removeAllPrograms();
+    renderer.reset();
+    view.reset();
+    Clock::setShared(nullptr);
+    return result;
+}
+
+int appMain(int argc, const char* const* argv, AppClient& client, const std::string& defaultScript) {
+    AppOptions options;
+    std::string error;
+    if (!AppOptions::parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), AppOptions::usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(AppOptions::usage(), stdout);
+        return 0;
+    }
+    const AppRunResult result = runApp(options, client, defaultScript);
+    if (!result.screenshots.empty()) {
+        std::error_code ec;
+        const std::string dir =
+            std::filesystem::absolute(std::filesystem::path(result.screenshots.front()).parent_path(), ec).string();
+        std::printf("pixelart: %zu screenshot(s) written to %s/\n", result.screenshots.size(), dir.c_str());
+        for (const std::string& shot : result.screenshots) {
+            std::printf("  %s\n", shot.c_str());
+        }
+    }
+    return result.exitCode;
+}
+
+}  // namespace engine

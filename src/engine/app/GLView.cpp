@@ -1,0 +1,290 @@
+#include "engine/app/GLView.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+/// The window's own GL ES context, made by SDL.
+class WindowContext final : public GLContext {
+public:
+    WindowContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    ~WindowContext() override { SDL_GL_DeleteContext(context_); }
+    bool makeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+    void swapBuffers() override { SDL_GL_SwapWindow(window_); }
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
+int toPixels(float v) {
+    return std::max(1, static_cast<int>(std::lround(v)));
+}
+
+}  // namespace
+
+bool GLView::hasDisplayEnvironment() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::unique_ptr<GLView> GLView::create(const GLViewOptions& options) {
+    std::unique_ptr<GLView> view(new GLView());
+    view->designSize_ = options.designSize;
+    if (!options.headless) {
+        if (!hasDisplayEnvironment()) {
+            logDebug("app", "no display ($DISPLAY / $WAYLAND_DISPLAY unset): running headless");
+        } else if (!view->openWindow(options)) {
+            logError("app", "cannot open a GL ES 2.0 window: running headless");
+        }
+    }
+    if (view->window_ == nullptr && !view->openHeadless(options)) {
+        return nullptr;
+    }
+    return view;
+}
+
+GLView::~GLView() {
+    // The frame target's GL objects go before the context they live in.
+    frame_ = nullptr;
+    context_.reset();
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    if (sdlVideo_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool GLView::openWindow(const GLViewOptions& options) {
+    // EGL gives the same GL ES driver path on X11 and Wayland that the renderer links against.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("app", "SDL video init failed: %s", SDL_GetError());
+        return false;
+    }
+    sdlVideo_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               toPixels(options.frameSize.width), toPixels(options.frameSize.height),
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        logError("app", "SDL cannot create the window: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window_);
+    if (gl == nullptr) {
+        logError("app", "SDL cannot create a GL ES 2.0 context: %s", SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    context_ = std::make_unique<WindowContext>(window_, gl);
+    context_->makeCurrent();
+    SDL_GL_SetSwapInterval(1);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (!resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)))) {
+        frame_ = nullptr;
+        context_.reset();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    logDebug("app", "window %dx%d, %s", w, h, GLContext::describeCurrent().c_str());
+    return true;
+}
+
+bool GLView::openHeadless(const GLViewOptions& options) {
+    context_ = GLContext::createOffscreen();
+    if (context_ == nullptr) {
+        logError("app", "no offscreen GL ES 2.0 context: cannot draw");
+        return false;
+    }
+    return resizeFrame(options.frameSize);
+}
+
+bool GLView::resizeFrame(const Size& pixels) {
+    const int w = toPixels(pixels.width), h = toPixels(pixels.height);
+    if (frame_ != nullptr && frame_->getWidth() == w && frame_->getHeight() == h) {
+        return true;
+    }
+    RenderTarget* target = RenderTarget::create(w, h, true);
+    if (target == nullptr) {
+        logError("app", "cannot make a %dx%d frame buffer", w, h);
+        return false;
+    }
+    frame_ = target;
+    geometry_ = ViewGeometry::noBorder(Size(static_cast<float>(w), static_cast<float>(h)), designSize_);
+    return true;
+}
+
+Vec2 GLView::toFramePixels(float windowX, float windowY) const {
+    // Window coordinates are in screen units; the frame is in drawable pixels (they differ on high-DPI screens).
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return Vec2(windowX * geometry_.frameSize.width / static_cast<float>(std::max(ww, 1)),
+                windowY * geometry_.frameSize.height / static_cast<float>(std::max(wh, 1)));
+}
+
+bool GLView::pollEvents(InputQueue& queue) {
+    if (window_ == nullptr) {
+        return true;
+    }
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    queue.cancelAll();
+                    queue.push(InputEvent::Kind::Background);
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    queue.push(InputEvent::Kind::Foreground);
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int w = 0, h = 0;
+                    SDL_GL_GetDrawableSize(window_, &w, &h);
+                    resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)));
+                    queue.setGeometry(geometry_);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    queue.cancelAll();
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat != 0) {
+                    break;
+                }
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                    queue.push(InputEvent::Kind::KeyBack);
+                } else if (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_MENU ||
+                           e.key.keysym.sym == SDLK_APPLICATION) {
+                    queue.push(InputEvent::Kind::KeyMenu);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+                    queue.mouseDown(toFramePixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                                    ctrl);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    queue.mouseMove(toFramePixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    queue.mouseUp(toFramePixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) {
+                    break;
+                }
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                const float steps =
+                    static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                queue.mouseWheel(toFramePixels(static_cast<float>(mx), static_cast<float>(my)), steps);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Touch positions come normalised to the window.
+                const Vec2 pixel(e.tfinger.x * geometry_.frameSize.width, e.tfinger.y * geometry_.frameSize.height);
+                const int64_t finger = static_cast<int64_t>(e.tfinger.fingerId) & INT64_MAX;
+                if (e.type == SDL_FINGERDOWN) {
+                    queue.fingerDown(finger, pixel);
+                } else if (e.type == SDL_FINGERMOTION) {
+                    queue.fingerMove(finger, pixel);
+                } else {
+                    queue.fingerUp(finger, pixel);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+void GLView::beginFrame(Renderer& renderer, const Color4F& clearColor) {
+    const ViewGeometry& g = geometry_;
+    renderer.bindFramebuffer(frame_->getFramebuffer());
+    renderer.setScissorEnabled(false);
+    renderer.setViewport(PixelBox{0, 0, frame_->getWidth(), frame_->getHeight()});
+    renderer.clear(clearColor);
+    renderer.setViewport(PixelBox{static_cast<int>(std::lround(g.viewportOrigin.x)),
+                                  static_cast<int>(std::lround(g.viewportOrigin.y)),
+                                  static_cast<int>(std::lround(g.designSize.width * g.scale)),
+                                  static_cast<int>(std::lround(g.designSize.height * g.scale))});
+    renderer.setViewScale(g.scale, g.scale);
+    renderer.setProjection(Mat4::orthographic(0, g.designSize.width, 0, g.designSize.height));
+}
+
+void GLView::endFrame(Renderer& renderer) {
+    renderer.render();
+    if (window_ != nullptr) {
+        present(renderer);
+    }
+}
+
+void GLView::present(Renderer& renderer) {
+    const float w = geometry_.frameSize.width, h = geometry_.frameSize.height;
+    renderer.bindFramebuffer(0);
+    renderer.setScissorEnabled(false);
+    renderer.setViewport(PixelBox{0, 0, frame_->getWidth(), frame_->getHeight()});
+    renderer.setViewScale(1, 1);
+    renderer.setProjection(Mat4::orthographic(0, w, 0, h));
+    // The target holds its first row at the bottom: show it the right way up.
+    Quad quad = Quad::make(Rect(0, 0, w, h), Rect(0, 0, 1, 1), Color4B::WHITE);
+    quad.bl.v = quad.br.v = 0.0f;
+    quad.tl.v = quad.tr.v = 1.0f;
+    QuadCommand command;
+    command.texture = frame_->getTexture();
+    command.blend = BlendFunc::DISABLE;
+    command.quads = &quad;
+    command.quadCount = 1;
+    renderer.addQuads(command);
+    renderer.render();
+    context_->swapBuffers();
+}
+
+bool GLView::readFrame(Image& out) const {
+    if (!frame_->readPixels(out)) {
+        return false;
+    }
+    // The frame is opaque wherever the scene drew; make the rest opaque too so the picture file is what a window
+    // shows.
+    uint8_t* p = out.getData();
+    const size_t pixels = static_cast<size_t>(out.getWidth()) * static_cast<size_t>(out.getHeight());
+    for (size_t i = 0; i < pixels; ++i) {
+        p[i * 4 + 3] = 255;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/app/InputQueue.h"
+#include "engine/app/ViewGeometry.h"
+#include "engine/base/Colors.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/RenderTarget.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class Image;
+class Renderer;
+
+struct GLViewOptions {
+    /// No window: an offscreen GL context and a frame buffer of frameSize pixels.
+    bool headless = false;
+    /// Window size, or the frame size when headless, in pixels.
+    Size frameSize{432, 936};
+    /// The design area the scene is laid out in, points (no-border policy).
+    Size designSize{768, 1663};
+    std::string title = "pixelart";
+};
+
+/// The surface the game draws on: a resizable window with a GL ES 2.0 context when a display exists, otherwise
+/// (or when asked) an offscreen context. Every frame is drawn into a frame-sized render target first, so a frame
+/// can be read back the same way with and without a window; with a window the target is then shown on it.
+class GLView {
+public:
+    /// Opens the window, falling back to headless (with a log line) when there is no display or the window cannot
+    /// have a GL ES 2.0 context. Null when not even an offscreen context can be had.
+    static std::unique_ptr<GLView> create(const GLViewOptions& options);
+    ~GLView();
+    GLView(const GLView&) = delete;
+    GLView& operator=(const GLView&) = delete;
+
+    /// True when a display can be used: $DISPLAY or $WAYLAND_DISPLAY is set.
+    static bool hasDisplayEnvironment();
+
+    bool isHeadless() const { return window_ == nullptr; }
+    const ViewGeometry& getGeometry() const { return geometry_; }
+    /// Frame size in pixels.
+    Size getFrameSize() const { return geometry_.frameSize; }
+
+    /// Moves the window's pending events into the queue (pointer, touch, keys, minimise/restore, resizes, which
+    /// also update the queue's geometry). Returns false once the window was asked to close. Headless: nothing.
+    bool pollEvents(InputQueue& queue);
+
+    /// Starts a frame: binds the frame target, clears it, and sets viewport, view scale and projection so that
+    /// design points land where the geometry says.
+    void beginFrame(Renderer& renderer, const Color4F& clearColor);
+    /// Draws what was queued into the frame target and, with a window, shows it.
+    void endFrame(Renderer& renderer);
+    /// The last drawn frame as opaque RGBA, rows top first, frame-sized.
+    bool readFrame(Image& out) const;
+
+private:
+    GLView() = default;
+    bool openWindow(const GLViewOptions& options);
+    bool openHeadless(const GLViewOptions& options);
+    bool resizeFrame(const Size& pixels);
+    void present(Renderer& renderer);
+    Vec2 toFramePixels(float windowX, float windowY) const;
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<GLContext> context_;
+    RefPtr<RenderTarget> frame_;
+    ViewGeometry geometry_;
+    Size designSize_;
+    bool sdlVideo_ = false;
+};
+
+}  // namespace engine

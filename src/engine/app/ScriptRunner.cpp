@@ -1,0 +1,133 @@
+#include "engine/app/ScriptRunner.h"
+
+#include <cmath>
+
+namespace engine {
+
+int ScriptRunner::framesFor(float seconds) {
+    const double frames = std::round(static_cast<double>(seconds) * kFramesPerSecond);
+    return frames > 0 ? static_cast<int>(frames) : 0;
+}
+
+void ScriptRunner::pinchAt(InputQueue& queue, float t, bool first, bool last) {
+    const Vec2 centre(current_.x, current_.y);
+    const float radius = InputQueue::kPinchRadius * (1.0f + (current_.scale - 1.0f) * t);
+    const Vec2 a = centre + Vec2(radius, 0), b = centre - Vec2(radius, 0);
+    if (first) {
+        queue.scriptedDown(0, a);
+        queue.scriptedDown(1, b);
+    } else {
+        queue.scriptedMove(0, a);
+        queue.scriptedMove(1, b);
+    }
+    if (last) {
+        queue.scriptedUp(0, a);
+        queue.scriptedUp(1, b);
+    }
+}
+
+bool ScriptRunner::advance(InputQueue& queue) {
+    switch (active_) {
+        case Active::None:
+            return true;
+        case Active::Wait:
+            if (--steps_ > 0) {
+                return false;
+            }
+            break;
+        case Active::TapRelease:
+            queue.scriptedUp(current_.finger, Vec2(current_.x, current_.y));
+            break;
+        case Active::Drag: {
+            ++step_;
+            const float t = static_cast<float>(step_) / static_cast<float>(steps_);
+            const Vec2 from(current_.x, current_.y), to(current_.x2, current_.y2);
+            const Vec2 at = step_ == steps_ ? to : from + (to - from) * t;
+            queue.scriptedMove(current_.finger, at);
+            if (step_ < steps_) {
+                return false;
+            }
+            queue.scriptedUp(current_.finger, at);
+            break;
+        }
+        case Active::Pinch:
+            ++step_;
+            pinchAt(queue, static_cast<float>(step_) / static_cast<float>(steps_), false, step_ == steps_);
+            if (step_ < steps_) {
+                return false;
+            }
+            break;
+    }
+    active_ = Active::None;
+    return true;
+}
+
+ScriptRunner::FrameResult ScriptRunner::beginFrame(InputQueue& queue) {
+    FrameResult result;
+    if (!advance(queue)) {
+        return result;
+    }
+    while (next_ < script_.commands.size() && active_ == Active::None) {
+        const ScriptCommand& c = script_.commands[next_++];
+        using Kind = ScriptCommand::Kind;
+        switch (c.kind) {
+            case Kind::Wait:
+                steps_ = c.frames >= 0 ? c.frames : framesFor(c.seconds);
+                if (steps_ > 0) {
+                    active_ = Active::Wait;
+                }
+                break;
+            case Kind::Tap:
+                current_ = c;
+                queue.scriptedDown(c.finger, Vec2(c.x, c.y));
+                active_ = Active::TapRelease;
+                break;
+            case Kind::Press:
+                queue.scriptedDown(c.finger, Vec2(c.x, c.y));
+                break;
+            case Kind::Move:
+                queue.scriptedMove(c.finger, Vec2(c.x, c.y));
+                break;
+            case Kind::Release:
+                queue.scriptedUp(c.finger, Vec2(c.x, c.y));
+                break;
+            case Kind::Drag:
+                current_ = c;
+                step_ = 0;
+                steps_ = framesFor(c.seconds) > 0 ? framesFor(c.seconds) : 1;
+                queue.scriptedDown(c.finger, Vec2(c.x, c.y));
+                active_ = Active::Drag;
+                break;
+            case Kind::Pinch:
+                current_ = c;
+                step_ = 0;
+                steps_ = framesFor(c.seconds) > 0 ? framesFor(c.seconds) : 1;
+                pinchAt(queue, 0.0f, true, false);
+                active_ = Active::Pinch;
+                break;
+            case Kind::KeyBack:
+                queue.push(InputEvent::Kind::KeyBack);
+                break;
+            case Kind::KeyMenu:
+                queue.push(InputEvent::Kind::KeyMenu);
+                break;
+            case Kind::Screenshot:
+                result.screenshots.push_back(c.file);
+                break;
+            case Kind::Background:
+                queue.push(InputEvent::Kind::Background);
+                break;
+            case Kind::Foreground:
+                queue.push(InputEvent::Kind::Foreground);
+                break;
+            case Kind::Quit:
+                result.quit = true;
+                next_ = script_.commands.size();
+                active_ = Active::None;
+                return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace engine

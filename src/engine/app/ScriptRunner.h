@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/app/InputQueue.h"
+#include "engine/app/Script.h"
+
+namespace engine {
+
+/// Plays a Script as input, one frame at a time, in design points and virtual time (kFrameSeconds per frame), so a
+/// run gives the same input on the same frames every time.
+///
+/// - wait: the next command runs round(seconds * 60) frames later (or the given number of frames).
+/// - tap: press on this frame, release on the next one.
+/// - drag: press on this frame, then one move a frame along the line, reaching the end point (and releasing)
+///   round(seconds * 60) frames later (at least one).
+/// - pinch: fingers 0 and 1 go down kPinchRadius points either side of the centre and spread linearly to
+///   radius x scale over the duration, then lift.
+/// - screenshot and quit are handed back to be done once the frame is drawn.
+class ScriptRunner {
+public:
+    static constexpr double kFramesPerSecond = 60.0;
+    static constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
+
+    explicit ScriptRunner(Script script) : script_(std::move(script)) {}
+
+    struct FrameResult {
+        /// Files to write the drawn frame to, in order.
+        std::vector<std::string> screenshots;
+        bool quit = false;
+    };
+    /// Feeds this frame's input into the queue.
+    FrameResult beginFrame(InputQueue& queue);
+    /// True once every command has run (or quit was reached).
+    bool isFinished() const { return next_ >= script_.commands.size() && active_ == Active::None; }
+
+    /// Frames a duration takes: round(seconds * 60), never negative.
+    static int framesFor(float seconds);
+
+private:
+    enum class Active { None, Wait, TapRelease, Drag, Pinch };
+    /// Advances the command in progress; true when it is done and the next command may run in this frame.
+    bool advance(InputQueue& queue);
+    void pinchAt(InputQueue& queue, float t, bool first, bool last);
+
+    Script script_;
+    size_t next_ = 0;
+    Active active_ = Active::None;
+    ScriptCommand current_;
+    int step_ = 0;
+    int steps_ = 0;
+};
+
+}  // namespace engine
