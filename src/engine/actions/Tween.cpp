@@ -206,6 +206,10 @@ float ease(EaseType type, float t, const std::vector<float>& params) {
     const float period = params.empty() ? 0.3f : params[0];
     switch (type) {
         case EaseType::Custom:
+            // Four points (start, two controls, end) as exported, or just the two controls.
+            if (params.size() >= 8) {
+                return bezier(t, params[2], params[3], params[4], params[5]);
+            }
             return params.size() >= 4 ? bezier(t, params[0], params[1], params[2], params[3]) : linear(t);
         case EaseType::Linear:
             return linear(t);

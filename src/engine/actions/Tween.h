@@ -84,7 +84,8 @@ enum class EaseType : int {
 };
 
 /// Applies the curve of a type. For elastic, `params[0]` is the period; for Custom, `params` holds the easing
-/// points (x1, y1, x2, y2 of a cubic curve between (0, 0) and (1, 1)); missing or unknown types are linear.
+/// points of a cubic curve from (0, 0) to (1, 1): either the four points x0, y0 .. x3, y3 (the end points are
+/// taken as (0, 0) and (1, 1) whatever they say) or only the two controls x1, y1, x2, y2; fewer values are linear.
 float ease(EaseType type, float t, const std::vector<float>& params = {});
 /// The type for a number read from a file; numbers outside the table give Linear.
 EaseType easeTypeFromInt(int value);

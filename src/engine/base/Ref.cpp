@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 std::vector<AutoreleasePool*>& poolStack() {
-    static std::vector<AutoreleasePool*> stack;
+    thread_local std::vector<AutoreleasePool*> stack;
     return stack;
 }
 }  // namespace
@@ -72,21 +72,31 @@ AutoreleasePool::~AutoreleasePool() {
 
 void AutoreleasePool::addObject(Ref* object) {
     if (object != nullptr) {
+        std::lock_guard<std::mutex> lock(mutex_);
         objects_.push_back(object);
     }
+}
+
+size_t AutoreleasePool::size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return objects_.size();
 }
 
 void AutoreleasePool::clear() {
     // Swap first: a destructor that autoreleases something queues it for the next clear instead of growing
     // the list being walked.
     std::vector<Ref*> batch;
-    batch.swap(objects_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(objects_);
+    }
     for (Ref* object : batch) {
         object->release();
     }
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }
 

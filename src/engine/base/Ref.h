@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -46,9 +47,11 @@ private:
     detail::WeakControl* weak_ = nullptr;
 };
 
-/// Holds autoreleased objects and releases each once per queued autorelease on clear(). Pools nest: constructing
-/// one makes it current until it is destroyed (a scoped pool for tests or loading work); the process-wide pool
-/// underneath is drained by the frame driver once per frame.
+/// Holds autoreleased objects and releases each once per queued autorelease on clear(). Pools nest per thread:
+/// constructing one makes it that thread's current pool until it is destroyed (a scoped pool for tests or loading
+/// work); underneath is the process-wide pool, drained by the frame driver once per frame on the main thread.
+/// Adding is thread-safe, so a worker may autorelease an object it made (e.g. a texture) for the main thread's
+/// drain; the counts themselves stay main-thread only once the object is shared.
 class AutoreleasePool {
 public:
     AutoreleasePool();
@@ -60,7 +63,7 @@ public:
     /// Releases everything queued so far; objects autoreleased while clearing wait for the next clear.
     void clear();
     bool contains(const Ref* object) const;
-    size_t size() const { return objects_.size(); }
+    size_t size() const;
 
     /// The innermost live pool (the process-wide pool when no scoped pool exists).
     static AutoreleasePool& current();
@@ -70,6 +73,7 @@ public:
 private:
     struct GlobalTag {};
     explicit AutoreleasePool(GlobalTag);
+    mutable std::mutex mutex_;
     std::vector<Ref*> objects_;
 };
 

@@ -288,6 +288,7 @@ void Scheduler::runTimers(float dt) {
 }
 
 void Scheduler::update(float dt) {
+    dt = std::max(0.0f, dt);  // time never runs backwards
     sweep();
     updating_ = true;
     runUpdates(dt);

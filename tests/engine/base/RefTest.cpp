@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -79,6 +80,22 @@ TEST(RefTest, ObjectsAutoreleasedDuringClearWaitForTheNextClear) {
     EXPECT_EQ(pool.size(), 1u);
     pool.clear();
     EXPECT_EQ(deleted, std::vector<int>{3});
+}
+
+TEST(RefTest, WorkersMayAutoreleaseIntoTheProcessPool) {
+    std::vector<int> deleted;
+    std::thread worker([&deleted] {
+        for (int i = 0; i < 500; ++i) {
+            (new Tracked(&deleted, i))->autorelease();
+        }
+    });
+    for (int i = 0; i < 500; ++i) {
+        (new Tracked(&deleted, -1))->autorelease();
+    }
+    worker.join();
+    EXPECT_EQ(AutoreleasePool::global().size(), 1000u);
+    AutoreleasePool::global().clear();
+    EXPECT_EQ(deleted.size(), 1000u);
 }
 
 TEST(RefPtrTest, RetainsAndReleases) {

@@ -274,6 +274,10 @@ TEST(TweenTest, KnownValues) {
     EXPECT_LT(tween::backIn(0.2f), 0.0f);
     EXPECT_NE(tween::elasticOut(0.5f, 0.3f), tween::elasticOut(0.5f, 0.6f));
     EXPECT_NEAR(tween::bezier(0.5f, 0.25f, 0.25f, 0.75f, 0.75f), 0.5f, 1e-4);  // a straight curve is linear
+    // Exported custom curves list all four points; the controls are the middle two.
+    const std::vector<float> points = {0, 0, 0.0f, 1.0f, 0.0f, 1.0f, 1, 1};
+    EXPECT_NEAR(tween::ease(E::Custom, 0.5f, points), tween::bezier(0.5f, 0, 1, 0, 1), 1e-6);
+    EXPECT_GT(tween::ease(E::Custom, 0.5f, points), 0.8f);
 }
 
 }  // namespace
