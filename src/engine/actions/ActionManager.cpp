@@ -144,6 +144,15 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
     return element == nullptr ? 0 : element->live;
 }
 
+size_t ActionManager::getNumberOfRunningActionsByTag(int tag, const Node* target) const {
+    Element* element = find(target);
+    if (element == nullptr) {
+        return 0;
+    }
+    return static_cast<size_t>(std::count_if(element->actions.begin(), element->actions.end(),
+                                             [tag](const Slot& s) { return s.action && s.action->getTag() == tag; }));
+}
+
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
     for (const auto& element : elements_) {

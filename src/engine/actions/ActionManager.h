@@ -41,6 +41,7 @@ public:
     /// The first running action of the target with the tag, or null.
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActionsByTag(int tag, const Node* target) const;
     /// Number of running actions over all targets.
     size_t getNumberOfRunningActions() const;
 

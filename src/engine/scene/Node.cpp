@@ -624,6 +624,10 @@ size_t Node::getNumberOfRunningActions() const {
     return actionManager_->getNumberOfRunningActionsInTarget(this);
 }
 
+size_t Node::getNumberOfRunningActionsByTag(int tag) const {
+    return actionManager_->getNumberOfRunningActionsByTag(tag, this);
+}
+
 void Node::setActionManager(ActionManager* manager) {
     if (manager == actionManager_ || !ENGINE_CHECK(manager != nullptr, "null action manager ignored")) {
         return;

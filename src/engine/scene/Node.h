@@ -210,6 +210,7 @@ public:
     void stopAllActionsByTag(int tag);
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
+    size_t getNumberOfRunningActionsByTag(int tag) const;
     void setActionManager(ActionManager* manager);
     ActionManager* getActionManager() const { return actionManager_; }
 

@@ -176,10 +176,14 @@ TEST_F(ActionTest, TagsPauseAndNotRunningNodes) {
     Action* a = n->runAction(MoveBy::create(1.0f, {10, 0}));
     a->setTag(5);
     n->runAction(DelayTime::create(1.0f))->setTag(6);
+    n->runAction(DelayTime::create(1.0f))->setTag(6);
+    EXPECT_EQ(n->getNumberOfRunningActionsByTag(6), 2u);
     EXPECT_EQ(n->getActionByTag(5), a);
     n->stopActionByTag(5);
     EXPECT_EQ(n->getActionByTag(5), nullptr);
-    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 2u);
+    n->stopAllActionsByTag(6);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 
     Node* p = addNode();
     p->runAction(MoveBy::create(0.5f, {10, 0}));
