@@ -27,6 +27,15 @@ Quad Quad::transformed(const AffineTransform& t) const {
     return q;
 }
 
+Color4B makeVertexColor(Color3B color, uint8_t opacity, bool premultipliedTexture) {
+    if (!premultipliedTexture) {
+        return Color4B(color, opacity);
+    }
+    const unsigned a = opacity;
+    return Color4B(static_cast<uint8_t>((color.r * a + 127) / 255), static_cast<uint8_t>((color.g * a + 127) / 255),
+                   static_cast<uint8_t>((color.b * a + 127) / 255), opacity);
+}
+
 PixelBox PixelBox::intersection(const PixelBox& o) const {
     const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
     const int x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);

@@ -47,6 +47,16 @@ inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1, 0x0303};
 inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{0x0302, 0x0303};
 inline constexpr BlendFunc BlendFunc::ADDITIVE{0x0302, 1};
 
+/// The vertex colour for a displayed colour and opacity (0..255): premultiplied textures get the colour multiplied
+/// by the opacity, others the plain colour with the opacity as alpha.
+Color4B makeVertexColor(Color3B color, uint8_t opacity, bool premultipliedTexture);
+
+/// The blend function a texture is drawn with by default: (ONE, ONE_MINUS_SRC_ALPHA) for premultiplied
+/// textures, (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) for the others.
+constexpr BlendFunc defaultBlendFunc(bool premultipliedTexture) {
+    return premultipliedTexture ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
+
 /// The blend equation; the values are the GL enums.
 enum class BlendEquation : uint32_t { Add = 0x8006, Subtract = 0x800A, ReverseSubtract = 0x800B };
 

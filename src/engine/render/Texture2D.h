@@ -38,6 +38,12 @@ public:
     /// The size in pixels (textures carry no content scale).
     Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
+    /// A region in pixels (origin at the first row) as 0..1 texture coordinates, for Quad::make.
+    Rect normalizedRect(const Rect& pixels) const {
+        const float w = width_ > 0 ? static_cast<float>(width_) : 1.0f,
+                    h = height_ > 0 ? static_cast<float>(height_) : 1.0f;
+        return Rect(pixels.getMinX() / w, pixels.getMinY() / h, pixels.size.width / w, pixels.size.height / h);
+    }
     /// The GL texture name.
     uint32_t getName() const { return handle_; }
 

@@ -123,3 +123,12 @@ Quad quadAt(float x, float y, float w, float h, Color4B color) {
 }
 
 }  // namespace rendertest
+
+// Mesa's software rasteriser keeps a few JIT allocations of its shader variants past exit. Its generated code has
+// no frame pointers, so LeakSanitizer's stacks end in a bogus frame inside the sanitizer runtime itself; these
+// patterns match only such stacks and the GL driver's own modules.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libubsan.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n";
+}

@@ -381,3 +381,20 @@ TEST_F(RendererTest, UnbalancedClipsAndGroupsAreReportedAndUnwound) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST(RenderTypesTest, VertexColourAndBlendFollowTheTexturesAlphaKind) {
+    EXPECT_EQ(makeVertexColor(Color3B(255, 128, 0), 128, true), Color4B(128, 64, 0, 128));
+    EXPECT_EQ(makeVertexColor(Color3B(255, 128, 0), 128, false), Color4B(255, 128, 0, 128));
+    EXPECT_EQ(makeVertexColor(Color3B(255, 128, 0), 0, true), Color4B(0, 0, 0, 0));
+    EXPECT_EQ(defaultBlendFunc(true), BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_EQ(defaultBlendFunc(false), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    EXPECT_EQ((PixelBox{0, 0, 10, 10}.intersection({5, 5, 10, 10})), (PixelBox{5, 5, 5, 5}));
+    EXPECT_TRUE((PixelBox{0, 0, 10, 10}.intersection({20, 0, 5, 5})).isEmpty());
+    EXPECT_TRUE((PixelBox{0, 0, 10, 10}.intersection({10, 0, 5, 5})).isEmpty());  // touching edges share nothing
+}
+
+}  // namespace

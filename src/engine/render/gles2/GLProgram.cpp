@@ -43,8 +43,7 @@ std::string infoLog(GLuint object, bool isProgram) {
 }
 
 GLuint compile(GLenum type, const std::string& source) {
-    GLuint shader = glCreateShader(type);
-    gles2::checkGLError("glCreateShader", __FILE__, __LINE__);
+    GLuint shader = GL_CHECK_VALUE(glCreateShader(type));
     const char* text = source.c_str();
     GL_CHECK(glShaderSource(shader, 1, &text, nullptr));
     GL_CHECK(glCompileShader(shader));
@@ -97,8 +96,7 @@ bool GLProgram::link(const std::string& vertexSource, const std::string& fragmen
         }
         return false;
     }
-    handle_ = glCreateProgram();
-    gles2::checkGLError("glCreateProgram", __FILE__, __LINE__);
+    handle_ = GL_CHECK_VALUE(glCreateProgram());
     GL_CHECK(glAttachShader(handle_, vs));
     GL_CHECK(glAttachShader(handle_, fs));
     GL_CHECK(glBindAttribLocation(handle_, kAttribPosition, "a_position"));
@@ -139,8 +137,7 @@ int GLProgram::getUniformLocation(const std::string& name) {
     if (it != uniformLocations_.end()) {
         return it->second;
     }
-    int location = handle_ != 0 ? glGetUniformLocation(handle_, name.c_str()) : -1;
-    gles2::checkGLError("glGetUniformLocation", __FILE__, __LINE__);
+    const int location = handle_ != 0 ? GL_CHECK_VALUE(glGetUniformLocation(handle_, name.c_str())) : -1;
     uniformLocations_.emplace(name, location);
     return location;
 }

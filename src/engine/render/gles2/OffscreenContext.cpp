@@ -19,6 +19,7 @@ public:
             eglDestroySurface(display_, surface_);
         }
         eglTerminate(display_);
+        eglReleaseThread();
     }
     bool makeCurrent() override { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
 
@@ -100,8 +101,8 @@ std::unique_ptr<GLContext> GLContext::createOffscreen() {
 }
 
 std::string GLContext::describeCurrent() {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(GL_CHECK_VALUE(glGetString(GL_RENDERER)));
+    const auto* version = reinterpret_cast<const char*>(GL_CHECK_VALUE(glGetString(GL_VERSION)));
     if (renderer == nullptr || version == nullptr) {
         return {};
     }

@@ -38,7 +38,7 @@ bool RenderTarget::init(int width, int height, bool depthStencil) {
         depthStencil_ = rb;
         GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, rb));
         // Packed depth/stencil where the GL has it (Mesa does); separate buffers otherwise.
-        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        const auto* extensions = reinterpret_cast<const char*>(GL_CHECK_VALUE(glGetString(GL_EXTENSIONS)));
         const bool packed = extensions != nullptr && std::strstr(extensions, "GL_OES_packed_depth_stencil") != nullptr;
         if (packed) {
             GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height));
@@ -55,7 +55,7 @@ bool RenderTarget::init(int width, int height, bool depthStencil) {
             GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, srb));
         }
     }
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const GLenum status = GL_CHECK_VALUE(glCheckFramebufferStatus(GL_FRAMEBUFFER));
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous)));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         logError("render", "render target %dx%d is incomplete (status 0x%x)", width, height, status);

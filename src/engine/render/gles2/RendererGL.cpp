@@ -13,7 +13,7 @@
 namespace engine {
 
 bool Renderer::initGL() {
-    if (glGetString(GL_VERSION) == nullptr) {
+    if (GL_CHECK_VALUE(glGetString(GL_VERSION)) == nullptr) {
         logError("render", "no current GL context; create one (GLContext::createOffscreen) before the renderer");
         return false;
     }

@@ -4,16 +4,6 @@
 #include "engine/render/text/Font.h"
 
 namespace engine {
-namespace {
-
-Color4B premultiplied(Color4B c) {
-    const unsigned a = c.a;
-    return Color4B(static_cast<uint8_t>((c.r * a + 127) / 255), static_cast<uint8_t>((c.g * a + 127) / 255),
-                   static_cast<uint8_t>((c.b * a + 127) / 255), c.a);
-}
-
-}  // namespace
-
 void TextMesh::build(Font& font, Font* outlineFont, const TextLayoutResult& layout, const TextStyle& style) {
     parts_.clear();
     if (style.shadow) {
@@ -38,7 +28,7 @@ void TextMesh::addPass(Font& font, const TextLayoutResult& layout, Color4B color
         if (parts_.empty() || parts_.back().texture.get() != texture) {
             parts_.push_back({texture, {}});
         }
-        const Color4B vertexColor = texture->hasPremultipliedAlpha() ? premultiplied(color) : color;
+        const Color4B vertexColor = makeVertexColor(Color3B(color), color.a, texture->hasPremultipliedAlpha());
         const Rect rect(placed.x + glyph->left + offset.x, placed.baseline + glyph->top - glyph->height + offset.y,
                         glyph->width, glyph->height);
         parts_.back().quads.push_back(Quad::make(rect, glyph->uv, vertexColor));
@@ -54,8 +44,7 @@ void TextMesh::submit(Renderer& renderer, float globalZ, const AffineTransform& 
         QuadCommand command;
         command.globalZ = globalZ;
         command.texture = part.texture.get();
-        command.blend =
-            part.texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        command.blend = defaultBlendFunc(part.texture->hasPremultipliedAlpha());
         command.quads = scratch_.data();
         command.quadCount = scratch_.size();
         renderer.addQuads(command);
