@@ -30,6 +30,9 @@ public:
 
     /// Corner colours (0..1, not premultiplied) in the order bottom-left, bottom-right, top-left, top-right.
     virtual std::array<Color4F, 4> getVertexColors() const;
+
+    /// Queues the fill (LayerDraw.cpp; needs a RenderContext).
+    void draw(DrawContext& context, const AffineTransform& world, bool worldChanged) override;
 };
 
 /// A layer filled with a linear gradient from the start colour (the node colour, opacity `startOpacity`) to the

@@ -20,7 +20,7 @@ class SpriteFrame;
 /// textures), the blend function (by default (ONE, ONE_MINUS_SRC_ALPHA) for premultiplied textures and
 /// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) for the others) and the program: the program state's when one is set, else
 /// the program, else the renderer's textured default. Sprites that share texture, program, state and blend are
-/// drawn in one call when they follow each other. A sprite without a texture draws a white rectangle of its size.
+/// drawn in one call when they follow each other. A sprite without a texture draws its texture rect's area in white.
 class Sprite : public Node {
 public:
     static Sprite* create();

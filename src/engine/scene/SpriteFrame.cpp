@@ -5,6 +5,16 @@
 
 namespace engine {
 
+SpriteFrame* SpriteFrame::make(const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize) {
+    auto* frame = new SpriteFrame();
+    frame->rect_ = rect;
+    frame->rotated_ = rotated;
+    frame->offset_ = offset;
+    frame->originalSize_ = originalSize;
+    frame->autorelease();
+    return frame;
+}
+
 SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rect) {
     return create(textureFile, rect, false, Vec2::ZERO, rect.size);
 }
@@ -14,13 +24,8 @@ SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rec
     if (!ENGINE_CHECK(!textureFile.empty(), "sprite frame without a texture file; give one")) {
         return nullptr;
     }
-    auto* frame = new SpriteFrame();
+    SpriteFrame* frame = make(rect, rotated, offset, originalSize);
     frame->textureFile_ = textureFile;
-    frame->rect_ = rect;
-    frame->rotated_ = rotated;
-    frame->offset_ = offset;
-    frame->originalSize_ = originalSize;
-    frame->autorelease();
     return frame;
 }
 
@@ -33,13 +38,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     if (!ENGINE_CHECK(texture != nullptr, "sprite frame with a null texture; load the texture first")) {
         return nullptr;
     }
-    auto* frame = new SpriteFrame();
+    SpriteFrame* frame = make(rect, rotated, offset, originalSize);
     frame->texture_ = texture;
-    frame->rect_ = rect;
-    frame->rotated_ = rotated;
-    frame->offset_ = offset;
-    frame->originalSize_ = originalSize;
-    frame->autorelease();
     return frame;
 }
 

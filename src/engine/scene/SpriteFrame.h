@@ -39,6 +39,7 @@ public:
 
 private:
     SpriteFrame() = default;
+    static SpriteFrame* make(const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
 
     RefPtr<Texture2D> texture_;
     std::string textureFile_;
