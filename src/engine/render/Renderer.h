@@ -114,6 +114,10 @@ public:
     Texture2D* getWhiteTexture() const { return white_.get(); }
     GLProgram* getDefaultProgram() const { return defaultProgram_.get(); }
 
+    /// Forgets the remembered GL bindings (program, textures, blend); call after code outside the renderer touched
+    /// GL state, or after switching contexts.
+    void resetGLStateCache();
+
     /// The framebuffer that is bound now (0 = the context's own).
     uint32_t getBoundFramebuffer() const { return framebuffer_; }
     /// Binds a framebuffer (render targets use this).

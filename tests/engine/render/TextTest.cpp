@@ -5,6 +5,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/render/text/BitmapFont.h"
 #include "engine/render/text/FontCache.h"
+#include "engine/render/text/GlyphAtlas.h"
 #include "engine/render/text/TextLayout.h"
 #include "engine/render/text/TextMesh.h"
 #include "engine/render/text/Utf8.h"
@@ -139,6 +140,30 @@ TEST_F(TextLayoutTest, SystemFontsFallBackToTheBundledFont) {
     testsupport::writeFile(dir.file("fake.ttf"), "not a font at all");
     EXPECT_EQ(cache->getTrueTypeFont(dir.file("fake.ttf"), 20), nullptr);
     EXPECT_TRUE(logs.capture.contains("not a font"));
+}
+
+TEST(GlyphAtlasTest, FillsShelvesThenOpensNewPages) {
+    GlyphAtlas atlas(32);
+    const std::vector<uint8_t> coverage(14 * 14, 200);
+    std::vector<GlyphAtlas::Slot> slots(5);
+    for (auto& slot : slots) {
+        ASSERT_TRUE(atlas.add(coverage.data(), 14, 14, 14, slot));
+    }
+    // Two 14-pixel glyphs fit per shelf and two shelves per 32-pixel page (1-pixel gaps).
+    EXPECT_EQ(slots[1].page, 0);
+    EXPECT_EQ(slots[1].x, 16);
+    EXPECT_EQ(slots[2].y, 16);
+    EXPECT_EQ(slots[4].page, 1);
+    EXPECT_EQ(atlas.getPageCount(), 2);
+    GlyphAtlas::Slot big;
+    EXPECT_FALSE(atlas.add(coverage.data(), 31, 4, 31, big));
+    EXPECT_TRUE(atlas.add(nullptr, 0, 0, 0, big));  // empty glyphs (spaces) take no room
+}
+
+TEST_F(TextLayoutTest, LargeSizesKeepEveryGlyph) {
+    FontFreeType* huge = FontCache::getInstance()->getSystemFont("", 400, 4);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(layoutText(*huge, "W@", {}).glyphs.size(), 2u);
 }
 
 const char* kFnt =

@@ -20,6 +20,7 @@ protected:
         FileUtils::getInstance()->addSearchPath(dir_.path(), true);
         ASSERT_TRUE(solidImage(3, 2, Color4B(255, 0, 0, 128)).saveToFile(dir_.file("a.png")));
         ASSERT_TRUE(solidImage(5, 5, Color4B::BLUE).saveToFile(dir_.file("b.png")));
+        ASSERT_TRUE(solidImage(7, 3, Color4B::GREEN).saveToFile(dir_.file("c.jpg")));
         testsupport::writeFile(dir_.file("broken.png"), "\x89PNG\r\n\x1a\n not really");
         MainThread::setCurrentAsMain();
         MainThread::drain();
@@ -53,6 +54,25 @@ TEST_F(TextureCacheTest, LoadsOnceByNameAndPremultiplies) {
     EXPECT_EQ(cache.getTextureForKey("a.png"), a);
     EXPECT_EQ(cache.getKeyForTexture(a), dir_.file("a.png"));
     EXPECT_EQ(cache.getTextureCount(), 1u);
+
+    Texture2D* opaque = cache.addImage("c.jpg");  // RGB: opaque, so premultiplied by nature
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_EQ(opaque->getContentSize(), Size(7, 3));
+    EXPECT_TRUE(opaque->hasPremultipliedAlpha());
+}
+
+TEST_F(TextureCacheTest, TexturesRejectEmptyAndOversizedPictures) {
+    rendertest::LogLines logs;
+    EXPECT_EQ(Texture2D::createWithImage(Image()), nullptr);
+    EXPECT_EQ(Texture2D::createWithRGBA(nullptr, Texture2D::maxTextureSize() + 1, 1, true), nullptr);
+    EXPECT_EQ(Texture2D::createWithRGBA(nullptr, 0, 4, true), nullptr);
+    EXPECT_TRUE(logs.capture.contains("outside 1.."));
+    Texture2D* texture = Texture2D::createWithRGBA(nullptr, 4, 4, true);
+    ASSERT_NE(texture, nullptr);
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(texture->updateRGBA(3, 3, 1, 1, pixel));
+    EXPECT_FALSE(texture->updateRGBA(4, 3, 1, 1, pixel));
+    EXPECT_EQ(texture->normalizedRect(Rect(1, 2, 2, 2)), Rect(0.25f, 0.5f, 0.5f, 0.5f));
 }
 
 TEST_F(TextureCacheTest, MissingAndDamagedFilesGiveNullWithAReason) {

@@ -158,6 +158,12 @@ void Renderer::clear(const Color4F& color) {
     GL_CHECK(glDepthMask(GL_FALSE));
 }
 
+void Renderer::resetGLStateCache() {
+    flush();
+    gles2::GLState::reset();
+    blendKnown_ = false;
+}
+
 void Renderer::bindFramebuffer(uint32_t framebuffer) {
     flush();
     framebuffer_ = framebuffer;

@@ -94,6 +94,12 @@ bool FontFreeType::init(const std::string& fontFile, float pixelSize, int outlin
     lineHeight_ = static_cast<float>(metrics.height) / 64.0f;
     pixelSize_ = static_cast<float>(pixels);
     outlineSize_ = outlineSize;
+    // A page must hold the largest glyph: grow it for big sizes (glyphs can reach about twice the pixel size).
+    int pageSize = 512;
+    while (pageSize < 4096 && pageSize < 2 * (static_cast<int>(pixels) + 2 * outlineSize) + 8) {
+        pageSize *= 2;
+    }
+    atlas_ = GlyphAtlas(pageSize);
     face_ = std::move(face);
     return true;
 }
