@@ -136,11 +136,35 @@ void resample(const uint8_t* base, size_t srcStride, int srcWidth, const AxisWei
 
 }  // namespace
 
+// The horizontal weights as exactly Taps weights per output pixel (zeros added, the window moved inside the row), so
+// the inner loop has a fixed length. Empty when some pixel needs more than Taps weights.
+template <int Taps>
+bool fixedTaps(const AxisWeights& aw, int srcLen, std::vector<int>& first, std::vector<uint32_t>& weight) {
+    const size_t n = aw.first.size();
+    first.assign(n, 0);
+    weight.assign(n * Taps, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const int count = aw.count[i];
+        if (count > Taps || Taps > srcLen) {
+            return false;
+        }
+        const int start = std::min(aw.first[i], srcLen - Taps);
+        first[i] = start;
+        for (int k = 0; k < count; ++k) {
+            weight[i * Taps + size_t(aw.first[i] - start + k)] = aw.fixedWeight[aw.offset[i] + size_t(k)];
+        }
+    }
+    return true;
+}
+
 // Opaque pixels in fixed point: the vertical pass keeps 10 fractional bits, the horizontal pass 10 more, so every
 // sum stays within 32 bits and the loops vectorise.
-void resampleRgb(const uint8_t* base, size_t srcStride, int srcWidth, const AxisWeights& horizontal,
-                 const AxisWeights& vertical, int width, int height, uint8_t* pixels) {
+template <int Taps>
+void resampleRgb(const uint8_t* base, size_t srcStride, int srcWidth, const std::vector<int>& hFirst,
+                 const std::vector<uint32_t>& hWeight, const AxisWeights& vertical, int width, int height,
+                 uint8_t* pixels) {
     std::vector<uint32_t> row(size_t(srcWidth) * 3);
+    constexpr uint32_t kHalf = 1u << (2 * kFixedBits - 1);
     for (int oy = 0; oy < height; ++oy) {
         std::fill(row.begin(), row.end(), 0u);
         const size_t wOff = vertical.offset[size_t(oy)];
@@ -152,21 +176,34 @@ void resampleRgb(const uint8_t* base, size_t srcStride, int srcWidth, const Axis
                 r[i] += w * src[i];
             }
         }
-        uint8_t* dst = pixels + size_t(oy) * size_t(width) * 3;
-        for (int ox = 0; ox < width; ++ox, dst += 3) {
-            uint32_t acc[3] = {1u << (2 * kFixedBits - 1), 1u << (2 * kFixedBits - 1), 1u << (2 * kFixedBits - 1)};
-            const uint32_t* weight = horizontal.fixedWeight.data() + horizontal.offset[size_t(ox)];
-            const uint32_t* px = row.data() + size_t(horizontal.first[size_t(ox)]) * 3;
-            for (int k = 0, n = horizontal.count[size_t(ox)]; k < n; ++k, px += 3) {
-                acc[0] += weight[k] * px[0];
-                acc[1] += weight[k] * px[1];
-                acc[2] += weight[k] * px[2];
+        uint8_t* __restrict dst = pixels + size_t(oy) * size_t(width) * 3;
+        const uint32_t* __restrict rowData = row.data();
+        for (size_t ox = 0; ox < size_t(width); ++ox, dst += 3) {
+            const uint32_t* w = hWeight.data() + ox * Taps;
+            const uint32_t* px = rowData + size_t(hFirst[ox]) * 3;
+            uint32_t r = kHalf, g = kHalf, b = kHalf;
+            for (int k = 0; k < Taps; ++k) {
+                r += w[k] * px[3 * k];
+                g += w[k] * px[3 * k + 1];
+                b += w[k] * px[3 * k + 2];
             }
-            dst[0] = uint8_t(std::min(acc[0] >> (2 * kFixedBits), 255u));
-            dst[1] = uint8_t(std::min(acc[1] >> (2 * kFixedBits), 255u));
-            dst[2] = uint8_t(std::min(acc[2] >> (2 * kFixedBits), 255u));
+            dst[0] = uint8_t(std::min(r >> (2 * kFixedBits), 255u));
+            dst[1] = uint8_t(std::min(g >> (2 * kFixedBits), 255u));
+            dst[2] = uint8_t(std::min(b >> (2 * kFixedBits), 255u));
         }
     }
+}
+
+template <int Taps>
+bool tryResampleRgb(const uint8_t* base, size_t srcStride, int srcWidth, const AxisWeights& horizontal,
+                    const AxisWeights& vertical, int width, int height, uint8_t* pixels) {
+    std::vector<int> first;
+    std::vector<uint32_t> weight;
+    if (!fixedTaps<Taps>(horizontal, srcWidth, first, weight)) {
+        return false;
+    }
+    resampleRgb<Taps>(base, srcStride, srcWidth, first, weight, vertical, width, height, pixels);
+    return true;
 }
 
 engine::Image scaleImage(const engine::Image& source, const PixelRect& rect, int width, int height) {
@@ -184,7 +221,13 @@ engine::Image scaleImage(const engine::Image& source, const PixelRect& rect, int
     if (bpp == 4) {
         resample<4>(base, srcStride, rect.width, horizontal, vertical, width, height, pixels.data());
     } else {
-        resampleRgb(base, srcStride, rect.width, horizontal, vertical, width, height, pixels.data());
+        // Fixed short windows cover every shrink below 2x and every enlargement; larger shrinks take the general loop.
+        uint8_t* px = pixels.data();
+        if (!tryResampleRgb<1>(base, srcStride, rect.width, horizontal, vertical, width, height, px) &&
+            !tryResampleRgb<2>(base, srcStride, rect.width, horizontal, vertical, width, height, px) &&
+            !tryResampleRgb<3>(base, srcStride, rect.width, horizontal, vertical, width, height, px)) {
+            resample<3>(base, srcStride, rect.width, horizontal, vertical, width, height, px);
+        }
     }
     out.initWithRawData(width, height, source.getPixelFormat(), std::move(pixels));
     return out;

@@ -103,10 +103,21 @@ struct BoxColor {
     Tintel color;
 };
 
+/// Every box's palette colour, and the distinct palette colours in Tintel order.
+struct Palette {
+    std::vector<BoxColor> boxes;
+    std::vector<Tintel> colors;
+};
+
+void sortColors(std::vector<Tintel>& colors) {
+    std::sort(colors.begin(), colors.end());
+    colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
+}
+
 // Orders the surviving nodes canonically, rebuilds the heap, runs the small-colour stage and gives every box its
 // palette colour. boxNode holds, per box, the node the box's colours end at.
-std::vector<BoxColor> finishFlat(std::vector<FlatNode>& nodes, std::vector<int32_t> heap,
-                                 const std::vector<uint32_t>& boxes, const std::vector<int32_t>& boxNode) {
+Palette finishFlat(std::vector<FlatNode>& nodes, std::vector<int32_t> heap, const std::vector<uint32_t>& boxes,
+                   const std::vector<int32_t>& boxNode) {
     std::sort(heap.begin(), heap.end(),
               [&](int32_t a, int32_t b) { return nodes[size_t(a)].average() < nodes[size_t(b)].average(); });
     buildHeap(heap, [&](int32_t a, int32_t b) {
@@ -134,11 +145,19 @@ std::vector<BoxColor> finishFlat(std::vector<FlatNode>& nodes, std::vector<int32
         }
     }
     logReplacements(replaced);
-    std::vector<BoxColor> out;
-    out.reserve(boxes.size());
+    Palette out;
+    out.boxes.reserve(boxes.size());
+    std::vector<uint8_t> used(nodes.size(), 0);
     for (size_t i = 0; i < boxes.size(); ++i) {
-        out.push_back({boxes[i], colorOf[size_t(boxNode[i])]});
+        out.boxes.push_back({boxes[i], colorOf[size_t(boxNode[i])]});
+        used[size_t(boxNode[i])] = 1;
     }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (used[i]) {
+            out.colors.push_back(colorOf[i]);
+        }
+    }
+    sortColors(out.colors);
     return out;
 }
 
@@ -170,8 +189,8 @@ bool popOrderIsFree(const std::vector<FlatNode>& nodes, const std::vector<int32_
 }
 
 // The palette by boxes; false when equal counts at the last merge make the pop order matter.
-bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& counts, int maxColors,
-                 std::vector<BoxColor>& out, int& mergeLevel) {
+bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& counts, int maxColors, Palette& out,
+                 int& mergeLevel) {
     auto boxNodeOf = [&](uint32_t box) {
         const Box& b = counts[box];
         FlatNode n;
@@ -262,14 +281,14 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
 }
 
 // The palette through the octree of every distinct colour.
-std::vector<BoxColor> exactPalette(const engine::Image& image, int maxColors) {
+Palette exactPalette(const engine::Image& image, int maxColors) {
     const std::vector<PixelCountInfo> counts = PixelUtils::rawDataScan(image);
     const auto root = PixelUtils::createOctTree(counts);
     PixelUtils::LeafHeap heap = PixelUtils::makeLeafHeap(root.get());
     PixelUtils::ReplacementMap replacements;
     PixelUtils::shrinkColorInOctTree(heap, replacements, static_cast<int>(counts.size()), maxColors, 3);
 
-    std::vector<BoxColor> out;
+    Palette out;
     std::vector<uint8_t> seen(kBoxCount, 0);
     for (const PixelCountInfo& info : counts) {
         const uint32_t box = boxOf(info.color.r, info.color.g, info.color.b);
@@ -280,10 +299,11 @@ std::vector<BoxColor> exactPalette(const engine::Image& image, int maxColors) {
         // No node below level 3 survives the forced levels, so the colour's first representative speaks for its box.
         const PixelUtils::ColorMapping one = PixelUtils::colorMappingInOctTree(root.get(), replacements, {info});
         if (!one.empty()) {
-            out.push_back({box, one.begin()->second});
+            out.boxes.push_back({box, one.begin()->second});
+            out.colors.push_back(one.begin()->second);
         }
     }
-    std::sort(out.begin(), out.end(), [](const BoxColor& a, const BoxColor& b) { return a.box < b.box; });
+    sortColors(out.colors);
     return out;
 }
 
@@ -343,16 +363,10 @@ void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t p
     }
 }
 
-std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const std::vector<BoxColor>& boxColors, int blockSize) {
-    std::vector<Tintel> palette;
-    palette.reserve(boxColors.size());
-    for (const BoxColor& bc : boxColors) {
-        palette.push_back(bc.color);
-    }
-    std::sort(palette.begin(), palette.end());
-    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors, int blockSize) {
+    const std::vector<Tintel>& palette = colors.colors;
     std::vector<uint16_t> table(kBoxCount, 0);
-    for (const BoxColor& bc : boxColors) {
+    for (const BoxColor& bc : colors.boxes) {
         table[bc.box] = uint16_t(std::lower_bound(palette.begin(), palette.end(), bc.color) - palette.begin());
     }
 
@@ -453,7 +467,7 @@ std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors,
     if (!ENGINE_CHECK(v.valid, "the image's pixel buffer is shorter than its size")) {
         return nullptr;
     }
-    std::vector<BoxColor> boxColors;
+    Palette boxColors;
     bool exact = path == ScanPath::Exact;
     int mergeLevel = 0;
     if (!exact) {
@@ -478,12 +492,7 @@ std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors,
     if (report) {
         report->usedExact = exact;
         report->mergeLevel = exact ? 0 : mergeLevel;
-        std::vector<Tintel> colors;
-        for (const BoxColor& bc : boxColors) {
-            colors.push_back(bc.color);
-        }
-        std::sort(colors.begin(), colors.end());
-        report->paletteSize = int(std::unique(colors.begin(), colors.end()) - colors.begin());
+        report->paletteSize = int(boxColors.colors.size());
     }
     return picture;
 }
