@@ -41,14 +41,12 @@ void Renderer::addQuads(const QuadCommand& command) {
     if (!ENGINE_CHECK(!rendering_, "queue commands during the visit, not from a custom command")) {
         return;
     }
-    keepAlive(command.texture, lastTexture_);
-    keepAlive(command.state, lastState_);
-    keepAlive(command.program, lastProgram_);
     const auto first = static_cast<uint32_t>(quadArena_.size());
-    quadArena_.insert(quadArena_.end(), command.quads, command.quads + command.quadCount);
     const auto count = static_cast<uint32_t>(command.quadCount);
+    quadArena_.insert(quadArena_.end(), command.quads, command.quads + command.quadCount);
 
-    // Extend the previous run when nothing separates them: same state, same z, adjacent in the arena.
+    // Extend the previous run when nothing separates them: same state, same z, adjacent in the arena. This is the
+    // common case (sprites of one batch), so it skips the keep-alive bookkeeping the run already did.
     Queue& queue = queues_[queueStack_.back()];
     if (!queue.entries.empty()) {
         const Entry& last = queue.entries.back();
@@ -61,6 +59,9 @@ void Renderer::addQuads(const QuadCommand& command) {
             }
         }
     }
+    keepAlive(command.texture, lastTexture_);
+    keepAlive(command.state, lastState_);
+    keepAlive(command.program, lastProgram_);
     runs_.push_back({command.texture, command.program, command.state, command.blend, first, count});
     addEntry(command.globalZ, Kind::Quads, static_cast<uint32_t>(runs_.size() - 1));
 }
