@@ -137,11 +137,19 @@ bool captureNode(Renderer& renderer, Node& node, const Rect& rect, Image& out, c
     RenderTarget::BeginOptions begin;
     begin.clearColor = options.clearColor;
     target->begin(renderer, begin);
-    // World points to target pixels: (p - rect.origin) x scale. A viewport that starts at -origin x scale does
-    // this for the vertices and, through the renderer's point-to-pixel rule, for scissor clips as well.
-    const PixelBox viewport{static_cast<int>(std::lround(-rect.getMinX() * s)),
-                            static_cast<int>(std::lround(-rect.getMinY() * s)), width, height};
-    const Mat4 projection = Mat4::orthographic(0, static_cast<float>(width) / s, 0, static_cast<float>(height) / s);
+    // World points to target pixels: (p - rect.origin) x scale. Projecting 0..right edge onto a viewport that
+    // starts at -origin x scale does this for the vertices and, through the renderer's point-to-pixel rule, for
+    // scissor clips too. The projection must start at 0 for the latter, so a rectangle lying wholly left of or
+    // below the origin is projected directly and its clips are not moved.
+    const float right = rect.getMaxX(), top = rect.getMaxY();
+    PixelBox viewport{0, 0, width, height};
+    Mat4 projection = Mat4::orthographic(rect.getMinX(), right, rect.getMinY(), top);
+    if (right > 0.0f && top > 0.0f) {
+        viewport = PixelBox{static_cast<int>(std::lround(-rect.getMinX() * s)),
+                            static_cast<int>(std::lround(-rect.getMinY() * s)),
+                            static_cast<int>(std::lround(right * s)), static_cast<int>(std::lround(top * s))};
+        projection = Mat4::orthographic(0, right, 0, top);
+    }
     renderer.addCustom(-FLT_MAX, [viewport, projection, s](Renderer& r) {
         r.setViewport(viewport);
         r.setViewScale(s, s);
