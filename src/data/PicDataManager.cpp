@@ -138,11 +138,12 @@ void PicDataManager::updatePicItmes() {
     int last = std::min(total, lastClassifyNumber());
     for (int i = 1; i <= last; ++i) {
         std::string key = classifyKey(i);
-        if (!ClassifyItemTemplate::Exist(key)) {
+        // A key asked for before without a row is present in the store but holds no record.
+        const ClassifyItemTemplate* row = ClassifyItemTemplate::Tem(key);
+        if (row == nullptr) {
             engine::logDebug("PicDataManager", "category row \"%s\" is missing, skipped", key.c_str());
             continue;
         }
-        const ClassifyItemTemplate* row = ClassifyItemTemplate::Tem(key);
         picKeys_.push_back(row->className);
         classTags_.push_back(row->tagName);
         CategoryPics category;

@@ -258,6 +258,11 @@ TEST_F(PicDataManagerTest, MissingAndInconsistentRowsDoNotBreakTheCatalogue) {
     EXPECT_EQ(manager->getPicKeys(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(manager->getPicItems()["C"].pics, std::vector<std::string>{""});
     EXPECT_EQ(manager->getReleasePicFileName(), "New/pic_01");
+    // The missing row's key asked for before the build: present in the store, but still no category.
+    PicDataManager::destroy();
+    datatest::releaseAllStores();
+    EXPECT_EQ(data::ClassifyItemTemplate::Tem("classify002"), nullptr);
+    EXPECT_EQ(PicDataManager::getInstance()->getPicKeys(), (std::vector<std::string>{"A", "C"}));
 
     // Every table missing: an empty catalogue, no release, no banners.
     for (const char* name : {"HotUpdateInfoTemplate.xml", "ClassifyItemTemplate.xml", "AddPictureTemplate.xml",
