@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderContext.h"
+#include "engine/scene/detail/DrawUtil.h"
 
 namespace engine {
 
@@ -162,6 +163,8 @@ void TMXTiledMap::draw(DrawContext& context, const AffineTransform& world, bool 
     const int columns =
         std::max(1, static_cast<int>((tw - ts.margin * 2 + ts.spacing) / (ts.tileSize.width + ts.spacing)));
     const int w = static_cast<int>(mapSize_.width), h = static_cast<int>(mapSize_.height);
+    const Color4B color =
+        detail::vertexColor(getDisplayedColor(), getDisplayedOpacity(), texture_->hasPremultipliedAlpha());
     quads_.clear();
     for (const Layer& layer : layers_) {
         if (!layer.visible || layer.gids.empty()) {
@@ -178,7 +181,7 @@ void TMXTiledMap::draw(DrawContext& context, const AffineTransform& world, bool 
                 const float py = ts.margin + static_cast<float>(id / columns) * (ts.tileSize.height + ts.spacing);
                 const Rect uv(px / tw, py / th, ts.tileSize.width / tw, ts.tileSize.height / th);
                 const Rect box(x * tileSize_.width, (h - 1 - y) * tileSize_.height, tileSize_.width, tileSize_.height);
-                quads_.push_back(Quad::make(box, uv, Color4B::WHITE).transformed(world));
+                quads_.push_back(Quad::make(box, uv, color).transformed(world));
             }
         }
     }
