@@ -12,9 +12,11 @@
 #include "engine/app/ScriptRunner.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Image.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/text/FontCache.h"
 
 namespace engine {
@@ -22,7 +24,6 @@ namespace engine {
 namespace {
 
 constexpr Size kWindowSize{432, 936};
-constexpr float kMaxWindowDt = 0.25f;
 
 bool parseSize(const std::string& text, Size& out) {
     int w = 0, h = 0;
@@ -126,7 +127,44 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
     return true;
 }
 
-AppRunResult runApp(const AppOptions& options, AppClient& client, const std::string& defaultScript) {
+namespace {
+
+/// Hands the frame's input to the director, which dispatches it at the start of its frame.
+void queueOnDirector(Director& director, const InputEvent& event, const ViewMetrics& metrics) {
+    using Kind = InputEvent::Kind;
+    if (event.kind == Kind::KeyBack || event.kind == Kind::KeyMenu) {
+        const KeyCode code = event.kind == Kind::KeyBack ? KeyCode::KEY_BACK : KeyCode::KEY_MENU;
+        director.queueKey(code, true);
+        director.queueKey(code, false);
+        return;
+    }
+    EventTouch::EventCode code = EventTouch::EventCode::BEGAN;
+    switch (event.kind) {
+        case Kind::TouchesMoved:
+            code = EventTouch::EventCode::MOVED;
+            break;
+        case Kind::TouchesEnded:
+            code = EventTouch::EventCode::ENDED;
+            break;
+        case Kind::TouchesCancelled:
+            code = EventTouch::EventCode::CANCELLED;
+            break;
+        default:
+            break;
+    }
+    std::vector<PlatformTouch> touches;
+    touches.reserve(event.touches.size());
+    for (const TouchPoint& point : event.touches) {
+        // The director takes window pixels; the queue made its gestures in design points.
+        const Vec2 view = metrics.designToView(point.location);
+        touches.push_back(PlatformTouch{point.id, view.x, view.y});
+    }
+    director.queueTouches(code, touches);
+}
+
+}  // namespace
+
+AppRunResult runApp(const AppOptions& options, Application& app, const std::string& defaultScript) {
     AppRunResult result;
     const bool wantHeadless = options.headless || !GLView::hasDisplayEnvironment();
 
@@ -142,8 +180,12 @@ AppRunResult runApp(const AppOptions& options, AppClient& client, const std::str
         haveScript = true;
     }
 
+    app.initGLContextAttrs();
+    const GLContextAttrs attrs = Application::getGLContextAttrs();
     GLViewOptions viewOptions;
     viewOptions.headless = wantHeadless;
+    viewOptions.depthBits = attrs.depthBits;
+    viewOptions.stencilBits = attrs.stencilBits;
     viewOptions.frameSize = options.frameSize.width > 0 ? options.frameSize
                             : wantHeadless              ? viewOptions.designSize
                                                         : kWindowSize;
@@ -160,67 +202,99 @@ AppRunResult runApp(const AppOptions& options, AppClient& client, const std::str
         }
         haveScript = true;
     }
+    std::unique_ptr<Renderer> renderer = Renderer::create();
+    if (renderer == nullptr) {
+        result.exitCode = 1;
+        return result;
+    }
 
     VirtualClock virtualClock;
+    RealClock realClock;
+    Director* director = Director::getInstance();
+    const Size design = viewOptions.designSize;
+    director->setFrameSize(view->getFrameSize().width, view->getFrameSize().height);
+    director->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
+    director->setRenderer(renderer.get());
+    director->setClock(view->isHeadless() ? static_cast<Clock*>(&virtualClock) : &realClock);
+    director->setAnimationInterval(ScriptRunner::kFrameSeconds);
+    director->startAnimation();
     if (view->isHeadless()) {
         Clock::setShared(&virtualClock);
     }
-    std::unique_ptr<Renderer> renderer = Renderer::create();
-    if (renderer == nullptr || !client.applicationDidFinishLaunching(*view, *renderer)) {
+
+    auto finish = [&] {
+        director->end();
+        director->purgeCachedData();
+        director->setRenderer(nullptr);
+        director->setClock(nullptr);
+        // GL objects go while the context is still there.
+        TextureCache::getInstance()->removeAllTextures();
+        FontCache::getInstance()->releaseTextures();
+        ProgramCache::getInstance()->removeAllPrograms();
+        renderer.reset();
+        view.reset();
         Clock::setShared(nullptr);
+    };
+    if (!app.applicationDidFinishLaunching()) {
+        finish();
         result.exitCode = 1;
         return result;
     }
 
     InputQueue queue;
-    queue.setGeometry(view->getGeometry());
+    queue.setViewMetrics(view->getViewMetrics());
     std::unique_ptr<ScriptRunner> runner;
     if (haveScript) {
         runner = std::make_unique<ScriptRunner>(std::move(script));
     }
     bool background = false;
-    auto last = std::chrono::steady_clock::now();
-    std::vector<InputEvent> forClient;
+    Size frameSize = view->getFrameSize();
     while (view->pollEvents(queue)) {
-        float dt = static_cast<float>(ScriptRunner::kFrameSeconds);
+        if (view->getFrameSize().width != frameSize.width || view->getFrameSize().height != frameSize.height) {
+            frameSize = view->getFrameSize();
+            director->setFrameSize(frameSize.width, frameSize.height);
+        }
         if (view->isHeadless()) {
             virtualClock.advance(ScriptRunner::kFrameSeconds);
-        } else {
-            const auto now = std::chrono::steady_clock::now();
-            if (result.frames > 0) {
-                dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxWindowDt);
-            }
-            last = now;
         }
-
         ScriptRunner::FrameResult scripted;
         if (runner != nullptr) {
             scripted = runner->beginFrame(queue);
         }
         queue.frameTick();
-        forClient.clear();
-        for (InputEvent& event : queue.take()) {
+        // Input that came before going to the background is still dispatched (by this frame), so the app is sent
+        // away after the frame; coming back happens before the frame so that it is drawn.
+        bool sendAway = false;
+        for (const InputEvent& event : queue.take()) {
             if (event.kind == InputEvent::Kind::Background) {
-                if (!background) {
-                    background = true;
-                    client.applicationDidEnterBackground();
-                }
+                sendAway = !background;
             } else if (event.kind == InputEvent::Kind::Foreground) {
+                if (sendAway) {
+                    app.applicationDidEnterBackground();
+                    background = true;
+                    sendAway = false;
+                }
                 if (background) {
                     background = false;
-                    client.applicationWillEnterForeground();
+                    app.applicationWillEnterForeground();
                 }
-            } else if (!background) {
-                forClient.push_back(std::move(event));
+            } else {
+                queueOnDirector(*director, event, view->getViewMetrics());
             }
         }
-        if (!background) {
-            client.dispatchInput(forClient);
-            view->beginFrame(*renderer, client.clearColor());
-            client.drawFrame(dt, *renderer);
-            view->endFrame(*renderer);
-        } else if (!view->isHeadless()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto frameStart = std::chrono::steady_clock::now();
+        view->bindFrame(*renderer);
+        director->mainLoop();
+        view->present(*renderer);
+        if (sendAway) {
+            background = true;
+            app.applicationDidEnterBackground();
+        }
+        if (!view->isHeadless()) {
+            // Without vsync (some desktops, Xvfb) the loop would spin: hold it to the animation interval.
+            const auto period =
+                std::chrono::duration<double>(director->isAnimating() ? ScriptRunner::kFrameSeconds : 0.05);
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::nanoseconds>(period));
         }
         ++result.frames;
 
@@ -236,18 +310,11 @@ AppRunResult runApp(const AppOptions& options, AppClient& client, const std::str
             break;
         }
     }
-
-    client.applicationWillTerminate();
-    // GL objects go while the context is still there.
-    FontCache::getInstance()->releaseTextures();
-    ProgramCache::getInstance()->removeAllPrograms();
-    renderer.reset();
-    view.reset();
-    Clock::setShared(nullptr);
+    finish();
     return result;
 }
 
-int appMain(int argc, const char* const* argv, AppClient& client, const std::string& defaultScript) {
+int appMain(int argc, const char* const* argv, Application& app, const std::string& defaultScript) {
     AppOptions options;
     std::string error;
     if (!AppOptions::parse(argc, argv, options, error)) {
@@ -258,7 +325,7 @@ int appMain(int argc, const char* const* argv, AppClient& client, const std::str
         std::fputs(AppOptions::usage(), stdout);
         return 0;
     }
-    const AppRunResult result = runApp(options, client, defaultScript);
+    const AppRunResult result = runApp(options, app, defaultScript);
     if (!result.screenshots.empty()) {
         std::error_code ec;
         const std::string dir =

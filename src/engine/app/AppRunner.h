@@ -6,6 +6,7 @@
 
 #include "engine/app/GLView.h"
 #include "engine/app/InputQueue.h"
+#include "engine/director/Application.h"
 
 namespace engine {
 
@@ -28,25 +29,6 @@ struct AppOptions {
     static const char* usage();
 };
 
-/// What the runner drives: the game's application object.
-class AppClient {
-public:
-    virtual ~AppClient() = default;
-    /// The view and renderer are ready: build the first scene. False ends the run.
-    virtual bool applicationDidFinishLaunching(GLView& view, Renderer& renderer) = 0;
-    virtual void applicationDidEnterBackground() {}
-    virtual void applicationWillEnterForeground() {}
-    /// The frame's input, handed on at the start of the frame, oldest first.
-    virtual void dispatchInput(const std::vector<InputEvent>& events) = 0;
-    /// One frame of dt seconds: advance the game and queue its drawing on the renderer. Not called while in the
-    /// background.
-    virtual void drawFrame(float dt, Renderer& renderer) = 0;
-    /// The loop is over: drop scenes and textures (the GL context is still current).
-    virtual void applicationWillTerminate() {}
-    /// The colour the frame is cleared to.
-    virtual Color4F clearColor() const { return Color4F::BLACK; }
-};
-
 struct AppRunResult {
     int exitCode = 0;
     int frames = 0;
@@ -54,13 +36,16 @@ struct AppRunResult {
     std::vector<std::string> screenshots;
 };
 
-/// The main loop. A window runs on real time (dt measured, capped at 0.25 s) until it is closed or the script
-/// quits; headless runs advance a virtual clock by exactly 1/60 s per loop and stop when the script ends (the
-/// built-in `defaultScript` when none was given). Each loop: platform events, the script's input for the frame,
-/// dispatch of the queued input, the client's frame, then screenshots the script asked for.
-AppRunResult runApp(const AppOptions& options, AppClient& client, const std::string& defaultScript);
+/// The host side of the game: makes the view and renderer, sets up the Director (frame size, design size
+/// 768 x 1663 with no-border, renderer, clock), calls the application's launch, then runs the loop until the
+/// window is closed or the script quits. Headless runs read a virtual clock that advances exactly 1/60 s per loop
+/// and stop when the script ends (the built-in `defaultScript` when none was given); a window runs on real time.
+/// Each loop: platform events, the script's input for the frame, the queued input handed to the Director (which
+/// dispatches it at the start of its frame), the Director's frame, the window shown, then the screenshots the
+/// script asked for. Minimise/restore and the script's background/foreground call the application's hooks.
+AppRunResult runApp(const AppOptions& options, Application& app, const std::string& defaultScript);
 
 /// main() helper: parses the options, runs, prints where screenshots went. Returns the process exit code.
-int appMain(int argc, const char* const* argv, AppClient& client, const std::string& defaultScript);
+int appMain(int argc, const char* const* argv, Application& app, const std::string& defaultScript);
 
 }  // namespace engine

@@ -41,6 +41,7 @@ bool GLView::hasDisplayEnvironment() {
 std::unique_ptr<GLView> GLView::create(const GLViewOptions& options) {
     std::unique_ptr<GLView> view(new GLView());
     view->designSize_ = options.designSize;
+    view->depthStencil_ = options.depthBits > 0 || options.stencilBits > 0;
     if (!options.headless) {
         if (!hasDisplayEnvironment()) {
             logDebug("app", "no display ($DISPLAY / $WAYLAND_DISPLAY unset): running headless");
@@ -80,6 +81,8 @@ bool GLView::openWindow(const GLViewOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The frames are drawn into a target of their own, so the window's buffer only needs the colour; the depth
+    // and stencil asked for go to the target.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -126,13 +129,14 @@ bool GLView::resizeFrame(const Size& pixels) {
     if (frame_ != nullptr && frame_->getWidth() == w && frame_->getHeight() == h) {
         return true;
     }
-    RenderTarget* target = RenderTarget::create(w, h, true);
+    RenderTarget* target = RenderTarget::create(w, h, depthStencil_);
     if (target == nullptr) {
         logError("app", "cannot make a %dx%d frame buffer", w, h);
         return false;
     }
     frame_ = target;
-    geometry_ = ViewGeometry::noBorder(Size(static_cast<float>(w), static_cast<float>(h)), designSize_);
+    metrics_ = ViewMetrics::compute(Size(static_cast<float>(w), static_cast<float>(h)), designSize_,
+                                    ResolutionPolicy::NO_BORDER);
     return true;
 }
 
@@ -140,8 +144,8 @@ Vec2 GLView::toFramePixels(float windowX, float windowY) const {
     // Window coordinates are in screen units; the frame is in drawable pixels (they differ on high-DPI screens).
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    return Vec2(windowX * geometry_.frameSize.width / static_cast<float>(std::max(ww, 1)),
-                windowY * geometry_.frameSize.height / static_cast<float>(std::max(wh, 1)));
+    return Vec2(windowX * metrics_.frameSize.width / static_cast<float>(std::max(ww, 1)),
+                windowY * metrics_.frameSize.height / static_cast<float>(std::max(wh, 1)));
 }
 
 bool GLView::pollEvents(InputQueue& queue) {
@@ -165,7 +169,7 @@ bool GLView::pollEvents(InputQueue& queue) {
                     int w = 0, h = 0;
                     SDL_GL_GetDrawableSize(window_, &w, &h);
                     resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)));
-                    queue.setGeometry(geometry_);
+                    queue.setViewMetrics(metrics_);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     queue.cancelAll();
                 }
@@ -213,7 +217,7 @@ bool GLView::pollEvents(InputQueue& queue) {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 // Touch positions come normalised to the window.
-                const Vec2 pixel(e.tfinger.x * geometry_.frameSize.width, e.tfinger.y * geometry_.frameSize.height);
+                const Vec2 pixel(e.tfinger.x * metrics_.frameSize.width, e.tfinger.y * metrics_.frameSize.height);
                 const int64_t finger = static_cast<int64_t>(e.tfinger.fingerId) & INT64_MAX;
                 if (e.type == SDL_FINGERDOWN) {
                     queue.fingerDown(finger, pixel);
@@ -231,29 +235,16 @@ bool GLView::pollEvents(InputQueue& queue) {
     return open;
 }
 
-void GLView::beginFrame(Renderer& renderer, const Color4F& clearColor) {
-    const ViewGeometry& g = geometry_;
+void GLView::bindFrame(Renderer& renderer) {
     renderer.bindFramebuffer(frame_->getFramebuffer());
     renderer.setScissorEnabled(false);
-    renderer.setViewport(PixelBox{0, 0, frame_->getWidth(), frame_->getHeight()});
-    renderer.clear(clearColor);
-    renderer.setViewport(PixelBox{static_cast<int>(std::lround(g.viewportOrigin.x)),
-                                  static_cast<int>(std::lround(g.viewportOrigin.y)),
-                                  static_cast<int>(std::lround(g.designSize.width * g.scale)),
-                                  static_cast<int>(std::lround(g.designSize.height * g.scale))});
-    renderer.setViewScale(g.scale, g.scale);
-    renderer.setProjection(Mat4::orthographic(0, g.designSize.width, 0, g.designSize.height));
-}
-
-void GLView::endFrame(Renderer& renderer) {
-    renderer.render();
-    if (window_ != nullptr) {
-        present(renderer);
-    }
 }
 
 void GLView::present(Renderer& renderer) {
-    const float w = geometry_.frameSize.width, h = geometry_.frameSize.height;
+    if (window_ == nullptr) {
+        return;
+    }
+    const float w = metrics_.frameSize.width, h = metrics_.frameSize.height;
     renderer.bindFramebuffer(0);
     renderer.setScissorEnabled(false);
     renderer.setViewport(PixelBox{0, 0, frame_->getWidth(), frame_->getHeight()});

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/app/InputQueue.h"
-#include "engine/app/ViewGeometry.h"
 #include "engine/base/Colors.h"
 #include "engine/base/RefPtr.h"
+#include "engine/director/ViewMetrics.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/RenderTarget.h"
 
@@ -25,6 +25,9 @@ struct GLViewOptions {
     /// The design area the scene is laid out in, points (no-border policy).
     Size designSize{768, 1663};
     std::string title = "pixelart";
+    /// Depth and stencil bits of the window's context.
+    int depthBits = 24;
+    int stencilBits = 8;
 };
 
 /// The surface the game draws on: a resizable window with a GL ES 2.0 context when a display exists, otherwise
@@ -43,19 +46,20 @@ public:
     static bool hasDisplayEnvironment();
 
     bool isHeadless() const { return window_ == nullptr; }
-    const ViewGeometry& getGeometry() const { return geometry_; }
+    /// The no-border mapping of the design area onto the frame (follows window resizes).
+    const ViewMetrics& getViewMetrics() const { return metrics_; }
     /// Frame size in pixels.
-    Size getFrameSize() const { return geometry_.frameSize; }
+    Size getFrameSize() const { return metrics_.frameSize; }
 
     /// Moves the window's pending events into the queue (pointer, touch, keys, minimise/restore, resizes, which
-    /// also update the queue's geometry). Returns false once the window was asked to close. Headless: nothing.
+    /// also update the queue's view metrics). Returns false once the window was asked to close. Headless: nothing.
     bool pollEvents(InputQueue& queue);
 
-    /// Starts a frame: binds the frame target, clears it, and sets viewport, view scale and projection so that
-    /// design points land where the geometry says.
-    void beginFrame(Renderer& renderer, const Color4F& clearColor);
-    /// Draws what was queued into the frame target and, with a window, shows it.
-    void endFrame(Renderer& renderer);
+    /// Makes the frame target the renderer's framebuffer, with scissoring off: the director then sets the
+    /// viewport and projection from its metrics (the same as this view's), clears and draws.
+    void bindFrame(Renderer& renderer);
+    /// With a window, shows the drawn frame on it (a no-op headless).
+    void present(Renderer& renderer);
     /// The last drawn frame as opaque RGBA, rows top first, frame-sized.
     bool readFrame(Image& out) const;
 
@@ -64,15 +68,15 @@ private:
     bool openWindow(const GLViewOptions& options);
     bool openHeadless(const GLViewOptions& options);
     bool resizeFrame(const Size& pixels);
-    void present(Renderer& renderer);
     Vec2 toFramePixels(float windowX, float windowY) const;
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<GLContext> context_;
     RefPtr<RenderTarget> frame_;
-    ViewGeometry geometry_;
+    ViewMetrics metrics_;
     Size designSize_;
     bool sdlVideo_ = false;
+    bool depthStencil_ = true;
 };
 
 }  // namespace engine

@@ -76,7 +76,7 @@ void InputQueue::mouseDown(const Vec2& pixel, bool ctrl) {
         endPinch();
         wheelPinch_ = false;
     }
-    const Vec2 point = geometry_.windowToDesign(pixel);
+    const Vec2 point = metrics_.viewToDesign(pixel);
     pressPoint_ = point;
     if (ctrl) {
         mouse_ = Mouse::CtrlPinch;
@@ -89,7 +89,7 @@ void InputQueue::mouseDown(const Vec2& pixel, bool ctrl) {
 }
 
 void InputQueue::mouseMove(const Vec2& pixel) {
-    const Vec2 point = geometry_.windowToDesign(pixel);
+    const Vec2 point = metrics_.viewToDesign(pixel);
     if (mouse_ == Mouse::Finger) {
         move(kMouseKey, point);
     } else if (mouse_ == Mouse::CtrlPinch) {
@@ -99,7 +99,7 @@ void InputQueue::mouseMove(const Vec2& pixel) {
 
 void InputQueue::mouseUp(const Vec2& pixel) {
     if (mouse_ == Mouse::Finger) {
-        end(kMouseKey, geometry_.windowToDesign(pixel));
+        end(kMouseKey, metrics_.viewToDesign(pixel));
     } else if (mouse_ == Mouse::CtrlPinch) {
         mouseMove(pixel);
         endPinch();
@@ -113,7 +113,7 @@ void InputQueue::mouseWheel(const Vec2& pixel, float steps) {
     }
     if (!wheelPinch_) {
         wheelPinch_ = true;
-        pinchCentre_ = geometry_.windowToDesign(pixel);
+        pinchCentre_ = metrics_.viewToDesign(pixel);
         wheelRadius_ = kPinchRadius;
         beginPinch(pinchCentre_, Vec2(wheelRadius_, 0));
     }
@@ -125,19 +125,19 @@ void InputQueue::mouseWheel(const Vec2& pixel, float steps) {
 
 void InputQueue::fingerDown(int64_t deviceFinger, const Vec2& pixel) {
     if (deviceFinger >= 0) {
-        begin(deviceFinger, geometry_.windowToDesign(pixel));
+        begin(deviceFinger, metrics_.viewToDesign(pixel));
     }
 }
 
 void InputQueue::fingerMove(int64_t deviceFinger, const Vec2& pixel) {
     if (deviceFinger >= 0) {
-        move(deviceFinger, geometry_.windowToDesign(pixel));
+        move(deviceFinger, metrics_.viewToDesign(pixel));
     }
 }
 
 void InputQueue::fingerUp(int64_t deviceFinger, const Vec2& pixel) {
     if (deviceFinger >= 0) {
-        end(deviceFinger, geometry_.windowToDesign(pixel));
+        end(deviceFinger, metrics_.viewToDesign(pixel));
     }
 }
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/app/ViewGeometry.h"
 #include "engine/base/Geometry.h"
+#include "engine/director/ViewMetrics.h"
 
 namespace engine {
 
@@ -33,8 +33,8 @@ struct InputEvent {
 };
 
 /// Platform input turned into touches and keys and held until the frame hands it on (platform input is queued and
-/// dispatched at one point in each frame). Window pixels are converted with the view geometry in force when the
-/// input arrives.
+/// dispatched at one point in each frame). Window pixels are converted with the view metrics in force when the
+/// input arrives; gestures are made in design points so a pinch looks the same at any window size.
 ///
 /// - Left mouse button: one finger.
 /// - Ctrl + left drag: a two-finger pinch about the press point; the first finger follows the pointer (starting
@@ -49,8 +49,8 @@ public:
     static constexpr float kWheelStep = 1.1f;
     static constexpr int kWheelIdleFrames = 8;
 
-    void setGeometry(const ViewGeometry& geometry) { geometry_ = geometry; }
-    const ViewGeometry& getGeometry() const { return geometry_; }
+    void setViewMetrics(const ViewMetrics& metrics) { metrics_ = metrics; }
+    const ViewMetrics& getViewMetrics() const { return metrics_; }
 
     // --- platform side, window pixels (origin top-left) ------------------------------------------------------
     void mouseDown(const Vec2& pixel, bool ctrl);
@@ -99,7 +99,7 @@ private:
     void movePinch(const Vec2& centre, const Vec2& offset);
     void endPinch();
 
-    ViewGeometry geometry_ = ViewGeometry::noBorder(Size(1, 1), Size(1, 1));
+    ViewMetrics metrics_ = ViewMetrics::compute(Size(1, 1), Size(1, 1), ResolutionPolicy::NO_BORDER);
     std::vector<InputEvent> events_;
     std::map<int64_t, int> ids_;    // source key -> id handed on
     std::map<int64_t, Vec2> last_;  // source key -> last design point

@@ -112,8 +112,9 @@ ScriptRunner::FrameResult ScriptRunner::beginFrame(InputQueue& queue) {
                 queue.push(InputEvent::Kind::KeyMenu);
                 break;
             case Kind::Screenshot:
+                // The shot shows this frame as drawn; what follows in the script starts on the next frame.
                 result.screenshots.push_back(c.file);
-                break;
+                return result;
             case Kind::Background:
                 queue.push(InputEvent::Kind::Background);
                 break;

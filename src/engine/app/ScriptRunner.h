@@ -17,7 +17,8 @@ namespace engine {
 ///   round(seconds * 60) frames later (at least one).
 /// - pinch: fingers 0 and 1 go down kPinchRadius points either side of the centre and spread linearly to
 ///   radius x scale over the duration, then lift.
-/// - screenshot and quit are handed back to be done once the frame is drawn.
+/// - screenshot and quit are handed back to be done once the frame is drawn; the commands after a screenshot
+///   start on the next frame, so the shot never shows their effect.
 class ScriptRunner {
 public:
     static constexpr double kFramesPerSecond = 60.0;

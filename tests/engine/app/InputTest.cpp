@@ -4,13 +4,12 @@
 
 #include "engine/app/InputQueue.h"
 #include "engine/app/ScriptRunner.h"
-#include "engine/app/ViewGeometry.h"
 
 using engine::InputEvent;
 using engine::InputQueue;
 using engine::Size;
 using engine::Vec2;
-using engine::ViewGeometry;
+using Metrics = engine::ViewMetrics;
 using Kind = InputEvent::Kind;
 
 namespace {
@@ -28,44 +27,27 @@ float distance(const Vec2& a, const Vec2& b) {
 
 }  // namespace
 
-TEST(ViewGeometry, NoBorderCoversTheFrameAndCentresTheDesign) {
-    struct Case {
-        Size frame;
-        float scale;
-        Size visible;
-    };
-    const Case cases[] = {
-        {{768, 1663}, 1.0f, {768, 1663}},                          // the design size itself
-        {{432, 936}, 936.0f / 1663, {432 * 1663.0f / 936, 1663}},  // the default window: height decides
-        {{1000, 1000}, 1000.0f / 768, {768, 768}},                 // landscape-ish: width decides, top/bottom cut
-        {{384, 831.5f}, 0.5f, {768, 1663}},
-    };
-    for (const Case& c : cases) {
-        const ViewGeometry g = ViewGeometry::noBorder(c.frame, kDesign);
-        EXPECT_NEAR(g.scale, c.scale, 1e-5f);
-        EXPECT_NEAR(g.visibleSize.width, c.visible.width, 0.05f);
-        EXPECT_NEAR(g.visibleSize.height, c.visible.height, 0.05f);
-        EXPECT_GE(kDesign.width * g.scale, c.frame.width - 0.01f);
-        EXPECT_GE(kDesign.height * g.scale, c.frame.height - 0.01f);
-        // The visible rectangle is centred in the design area.
-        EXPECT_NEAR(g.visibleOrigin.x * 2 + g.visibleSize.width, kDesign.width, 0.05f);
-        EXPECT_NEAR(g.visibleOrigin.y * 2 + g.visibleSize.height, kDesign.height, 0.05f);
-        // The frame's corners are the visible rectangle's corners, y flipped.
-        expectNear(g.windowToDesign(Vec2(0, c.frame.height)), g.visibleOrigin, 0.05f);
-        expectNear(g.windowToDesign(Vec2(c.frame.width, 0)), g.visibleOrigin + Vec2(g.visibleSize), 0.05f);
-        expectNear(g.designToWindow(g.windowToDesign(Vec2(17, 33))), Vec2(17, 33));
+TEST(InputQueue, WindowCornersAreTheVisibleRectangle) {
+    // The default window is narrower than the design: no-border scales by the height and cuts the sides.
+    const Size frames[] = {{432, 936}, {1000, 1000}, {768, 1663}};
+    for (const Size& frame : frames) {
+        InputQueue q;
+        q.setViewMetrics(Metrics::compute(frame, kDesign, engine::ResolutionPolicy::NO_BORDER));
+        const auto& m = q.getViewMetrics();
+        q.mouseDown(Vec2(0, frame.height), false);  // bottom-left pixel corner
+        q.mouseUp(Vec2(frame.width, 0));            // top-right
+        const auto events = q.take();
+        ASSERT_EQ(events.size(), 2u);
+        expectNear(events[0].touches[0].location, m.visibleOrigin, 0.05f);
+        expectNear(events[1].touches[0].location, m.visibleOrigin + Vec2(m.visibleSize.width, m.visibleSize.height),
+                   0.05f);
     }
-}
-
-TEST(ViewGeometry, DegenerateSizesKeepScaleOne) {
-    const ViewGeometry g = ViewGeometry::noBorder(Size(0, 0), kDesign);
-    EXPECT_EQ(g.scale, 1.0f);
 }
 
 TEST(InputQueue, MouseIsFingerZeroInDesignPointsYUp) {
     InputQueue q;
-    q.setGeometry(ViewGeometry::noBorder(Size(384, 831.5f), kDesign));  // half scale
-    q.mouseMove(Vec2(5, 5));                                            // no button: nothing
+    q.setViewMetrics(Metrics::compute(Size(384, 831.5f), kDesign, engine::ResolutionPolicy::NO_BORDER));  // half scale
+    q.mouseMove(Vec2(5, 5));  // no button: nothing
     q.mouseDown(Vec2(100, 800), false);
     q.mouseMove(Vec2(110, 790));
     q.mouseUp(Vec2(120, 780));
@@ -86,7 +68,7 @@ TEST(InputQueue, MouseIsFingerZeroInDesignPointsYUp) {
 
 TEST(InputQueue, TouchIdsAreSmallAndReused) {
     InputQueue q;
-    q.setGeometry(ViewGeometry::noBorder(kDesign, kDesign));
+    q.setViewMetrics(Metrics::compute(kDesign, kDesign, engine::ResolutionPolicy::NO_BORDER));
     q.fingerDown(987654321, Vec2(10, 10));
     q.mouseDown(Vec2(20, 20), false);
     q.fingerDown(42, Vec2(30, 30));
@@ -109,7 +91,7 @@ TEST(InputQueue, TouchIdsAreSmallAndReused) {
 
 TEST(InputQueue, CtrlDragIsATwoFingerPinchAboutThePressPoint) {
     InputQueue q;
-    q.setGeometry(ViewGeometry::noBorder(kDesign, kDesign));
+    q.setViewMetrics(Metrics::compute(kDesign, kDesign, engine::ResolutionPolicy::NO_BORDER));
     q.mouseDown(Vec2(300, 1000), true);
     q.mouseMove(Vec2(350, 1000));  // away from the centre: spread
     q.mouseUp(Vec2(250, 1000));    // back past it: closer than at the start
@@ -132,7 +114,7 @@ TEST(InputQueue, CtrlDragIsATwoFingerPinchAboutThePressPoint) {
 
 TEST(InputQueue, WheelPinchesAboutThePointerAndEndsWhenIdle) {
     InputQueue q;
-    q.setGeometry(ViewGeometry::noBorder(kDesign, kDesign));
+    q.setViewMetrics(Metrics::compute(kDesign, kDesign, engine::ResolutionPolicy::NO_BORDER));
     q.mouseWheel(Vec2(400, 663), 1);
     q.mouseWheel(Vec2(400, 663), 1);
     auto events = q.take();
@@ -189,9 +171,9 @@ TEST(ScriptRunner, FixedStepTimingOfEveryGesture) {
         quit = r.quit;
     }
     EXPECT_TRUE(runner.isFinished());
-    // 0-2 wait; 3 tap down; 4 tap up + drag down; 5, 6 moves; 7 last move + up + shot; 7-8 wait;
-    // 9 pinch down; 10 move; 11 move + up + key + quit.
-    ASSERT_EQ(frames.size(), 12u);
+    // 0-2 wait; 3 tap down; 4 tap up + drag down; 5, 6 moves; 7 last move + up + shot; 8-9 wait;
+    // 10 pinch down; 11 move; 12 move + up + key + quit.
+    ASSERT_EQ(frames.size(), 13u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(frames[i].empty()) << i;
     }
@@ -208,8 +190,9 @@ TEST(ScriptRunner, FixedStepTimingOfEveryGesture) {
     EXPECT_EQ(frames[7][1].kind, Kind::TouchesEnded);
     EXPECT_EQ(shots[7], std::vector<std::string>{"a.png"});
     EXPECT_TRUE(frames[8].empty());
-    ASSERT_EQ(frames[9].size(), 2u);  // both fingers down (two events)
-    const auto& last = frames[11];
+    EXPECT_TRUE(frames[9].empty());
+    ASSERT_EQ(frames[10].size(), 2u);  // both fingers down (two events)
+    const auto& last = frames[12];
     ASSERT_GE(last.size(), 4u);
     // Two moves then two releases, then the key; the final spread is radius x scale either side.
     EXPECT_NEAR(distance(last[0].touches[0].location, last[1].touches[0].location) / 2, 2 * InputQueue::kPinchRadius,

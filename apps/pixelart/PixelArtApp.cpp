@@ -1,0 +1,76 @@
+#include "PixelArtApp.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/director/Director.h"
+#include "engine/director/EventListener.h"
+#include "engine/platform/FileUtils.h"
+
+#ifndef PIXELART_SOURCE_RESOURCES
+#define PIXELART_SOURCE_RESOURCES "resources"
+#endif
+
+namespace pixelart {
+
+using namespace engine;
+
+const char* PixelArtApp::demoScript() {
+    return "# The built-in headless demo: the showcase, a few cells coloured, the strip dragged.\n"
+           "wait 0.5\n"
+           "screenshot showcase-start.png\n"
+           "tap 384 1100\n"
+           "drag 120 1000 650 1000 1.0\n"
+           "drag 150 870 620 1250 1.0\n"
+           "wait 0.25\n"
+           "screenshot showcase-coloured.png\n"
+           "drag 650 525 150 525 0.8\n"
+           "wait 0.5\n"
+           "screenshot showcase-strip.png\n"
+           "quit\n";
+}
+
+void PixelArtApp::addResourcePaths() {
+    FileUtils* files = FileUtils::getInstance();
+    // Added at the front in reverse order of preference: the last one added is tried first.
+    files->addSearchPath(PIXELART_SOURCE_RESOURCES, true);
+    std::error_code ec;
+    if (std::filesystem::is_directory("resources", ec)) {
+        files->addSearchPath(std::filesystem::absolute("resources", ec).string(), true);
+    }
+    if (const char* dir = std::getenv("PIXELART_RESOURCES"); dir != nullptr && *dir != '\0') {
+        files->addSearchPath(dir, true);
+    }
+}
+
+bool PixelArtApp::applicationDidFinishLaunching() {
+    addResourcePaths();
+    Director* director = Director::getInstance();
+    director->setClearColor(Color4F{0.1f, 0.11f, 0.15f, 1.0f});
+    showcase_ = Showcase::create(director->getEventDispatcher());
+    if (showcase_ == nullptr) {
+        return false;
+    }
+    director->runWithScene(showcase_->getScene());
+
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode code, Event*) {
+        if (code == KeyCode::KEY_BACK) {
+            ++backKeys_;
+        }
+    };
+    director->getEventDispatcher().addEventListenerWithFixedPriority(keys, 1);
+    return true;
+}
+
+void PixelArtApp::applicationDidEnterBackground() {
+    ++backgroundCount_;
+    Director::getInstance()->stopAnimation();
+}
+
+void PixelArtApp::applicationWillEnterForeground() {
+    ++foregroundCount_;
+    Director::getInstance()->startAnimation();
+}
+
+}  // namespace pixelart

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "Showcase.h"
+#include "engine/director/Application.h"
+
+namespace pixelart {
+
+/// The application object of the shell: sets up the resource paths and runs the showcase scene.
+class PixelArtApp : public engine::Application {
+public:
+    /// The script a headless run without --script plays: a few screenshots of the showcase being used.
+    static const char* demoScript();
+    /// Makes the resources folder findable: $PIXELART_RESOURCES, ./resources, then the source tree's.
+    static void addResourcePaths();
+
+    bool applicationDidFinishLaunching() override;
+    /// Stops the director's frames until the app comes back.
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    Showcase* getShowcase() const { return showcase_.get(); }
+    int getBackgroundCount() const { return backgroundCount_; }
+    int getForegroundCount() const { return foregroundCount_; }
+    int getBackKeyCount() const { return backKeys_; }
+
+private:
+    std::unique_ptr<Showcase> showcase_;
+    int backgroundCount_ = 0;
+    int foregroundCount_ = 0;
+    int backKeys_ = 0;
+};
+
+}  // namespace pixelart

@@ -1,0 +1,7 @@
+#include "PixelArtApp.h"
+#include "engine/app/AppRunner.h"
+
+int main(int argc, char** argv) {
+    pixelart::PixelArtApp app;
+    return engine::appMain(argc, argv, app, pixelart::PixelArtApp::demoScript());
+}

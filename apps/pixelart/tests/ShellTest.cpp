@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PixelArtApp.h"
+#include "engine/app/AppRunner.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
+#include "engine/platform/Image.h"
+#include "engine/scene/Node.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using engine::Color3B;
+using engine::Vec2;
+using pixelart::ShowcaseLayout;
+using testsupport::TempDir;
+
+namespace {
+
+const engine::Size kFrame(384, 831.5f);  // half the design size: quick to draw
+constexpr const char* kFrameText = "384x832";
+
+/// The app with a per-frame probe that records every dt the director hands out.
+class ProbedApp : public pixelart::PixelArtApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        if (!PixelArtApp::applicationDidFinishLaunching()) {
+            return false;
+        }
+        probe_ = engine::Node::create();
+        engine::Director::getInstance()->getScheduler().scheduleUpdate(probe_.get(), 0, false,
+                                                                       [this](float dt) { dts.push_back(dt); });
+        return true;
+    }
+    std::vector<float> dts;
+
+private:
+    engine::RefPtr<engine::Node> probe_;
+};
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel pixelAt(const engine::Image& image, const Vec2& designPoint) {
+    // No-border at half scale: the design maps onto the frame without an offset worth a pixel.
+    const auto metrics = engine::ViewMetrics::compute(
+        engine::Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight())),
+        engine::Size(768, 1663), engine::ResolutionPolicy::NO_BORDER);
+    const Vec2 view = metrics.designToView(designPoint);
+    const int x = static_cast<int>(view.x), y = static_cast<int>(view.y);
+    const uint8_t* p = image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * image.getBytesPerPixel();
+    return {p[0], p[1], p[2]};
+}
+
+bool loadShot(const std::string& path, engine::Image& image) {
+    return image.initWithImageFile(path) && image.getWidth() == 384 && image.getHeight() == 832;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+struct ShellRun {
+    int code = -1;
+    std::string out, err;
+};
+
+ShellRun runShell(const std::vector<std::string>& args, const TempDir& scratch) {
+    std::string cmd = quote(PIXELART_EXE);
+    for (const std::string& a : args) {
+        cmd += " " + quote(a);
+    }
+    cmd += " >" + quote(scratch.file("out.txt")) + " 2>" + quote(scratch.file("err.txt")) + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    ShellRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = testsupport::readFile(scratch.file("out.txt"));
+    r.err = testsupport::readFile(scratch.file("err.txt"));
+    return r;
+}
+
+}  // namespace
+
+// The whole shell in process: a script taps a cell, presses back, goes to the background and back, and the
+// screenshots show the cell in its palette colour where it was grey before.
+TEST(Shell, ScriptedSessionColoursTheTappedCell) {
+    TempDir dir;
+    const int column = 16, row = 20;
+    const Vec2 centre = ShowcaseLayout::cellCentre(column, row);
+    // A point inside the cell but clear of its number.
+    const Vec2 corner = centre + Vec2(-ShowcaseLayout::kCellSize * 0.35f, ShowcaseLayout::kCellSize * 0.35f);
+    testsupport::writeFile(dir.file("session.txt"),
+                           "wait 3 frames\n"
+                           "screenshot before.png\n"
+                           "tap " +
+                               std::to_string(centre.x) + " " + std::to_string(centre.y) +
+                               "\n"
+                               "wait 1 frames\n"
+                               "screenshot after.png\n"
+                               "key back\n"
+                               "background\n"
+                               "wait 10 frames\n"
+                               "foreground\n"
+                               "wait 0.5\n"
+                               "screenshot later.png\n");
+    engine::AppOptions options;
+    options.headless = true;
+    options.scriptFile = dir.file("session.txt");
+    options.shotsDir = dir.file("shots");
+    options.frameSize = kFrame;
+    ProbedApp app;
+    const engine::AppRunResult result = engine::runApp(options, app, "");
+    ASSERT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.screenshots.size(), 3u);
+
+    ASSERT_NE(app.getShowcase(), nullptr);
+    EXPECT_EQ(app.getShowcase()->getColouredCount(), 1);
+    const auto* cell = app.getShowcase()->cellAt(column, row);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->used);
+    EXPECT_TRUE(cell->coloured);
+    EXPECT_EQ(app.getBackKeyCount(), 1);
+    EXPECT_EQ(app.getBackgroundCount(), 1);
+    EXPECT_EQ(app.getForegroundCount(), 1);
+
+    engine::Image before, after, later;
+    ASSERT_TRUE(loadShot(dir.file("shots/before.png"), before));
+    ASSERT_TRUE(loadShot(dir.file("shots/after.png"), after));
+    ASSERT_TRUE(loadShot(dir.file("shots/later.png"), later));
+    const Pixel grey = pixelAt(before, corner);
+    EXPECT_EQ(grey.r, cell->grey.r);
+    EXPECT_EQ(grey.g, cell->grey.g);
+    EXPECT_EQ(grey.b, cell->grey.b);
+    for (const engine::Image* shot : {&after, &later}) {
+        const Pixel coloured = pixelAt(*shot, corner);
+        EXPECT_NEAR(coloured.r, cell->color.r, 1);
+        EXPECT_NEAR(coloured.g, cell->color.g, 1);
+        EXPECT_NEAR(coloured.b, cell->color.b, 1);
+    }
+    // A neighbouring cell and the page around the board are untouched.
+    const Vec2 neighbour = ShowcaseLayout::cellCentre(column + 2, row) + (corner - centre);
+    const Pixel n0 = pixelAt(before, neighbour), n1 = pixelAt(after, neighbour);
+    EXPECT_EQ(n0.r, n1.r);
+    EXPECT_EQ(n0.g, n1.g);
+    EXPECT_EQ(n0.b, n1.b);
+    const Pixel page = pixelAt(after, Vec2(10, 1650));
+    EXPECT_GT(page.r, 230);
+
+    // Virtual time: every frame after the first moved exactly one fixed step; the frames in the background
+    // (stopped animation) ran nothing.
+    ASSERT_FALSE(app.dts.empty());
+    EXPECT_EQ(app.dts.front(), 0.0f);
+    int steps = 0;
+    for (size_t i = 1; i < app.dts.size(); ++i) {
+        if (app.dts[i] != 0.0f) {  // the first frame after the animation restarts gets 0
+            EXPECT_FLOAT_EQ(app.dts[i], 1.0f / 60) << "frame " << i;
+            ++steps;
+        }
+    }
+    // Sent away after the frame of "background", back before the frame ten frames later: nine frames stopped.
+    EXPECT_EQ(static_cast<int>(app.dts.size()), result.frames - 9);
+    EXPECT_GE(steps, 30);
+}
+
+TEST(Shell, HeadlessWithoutScriptWritesTheDemoShotsAndSaysWhere) {
+    TempDir dir;
+    const ShellRun r = runShell({"--headless", "--size", kFrameText, "--shots", dir.file("demo")}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("3 screenshot(s) written to"), std::string::npos) << r.out;
+    for (const char* name : {"showcase-start.png", "showcase-coloured.png", "showcase-strip.png"}) {
+        engine::Image shot;
+        EXPECT_TRUE(loadShot(dir.file(std::string("demo/") + name), shot)) << name;
+        EXPECT_NE(r.out.find(name), std::string::npos);
+    }
+    // The strip scrolled between the two shots: its pixels differ.
+    engine::Image a, b;
+    ASSERT_TRUE(loadShot(dir.file("demo/showcase-coloured.png"), a));
+    ASSERT_TRUE(loadShot(dir.file("demo/showcase-strip.png"), b));
+    int differing = 0;
+    for (float x = ShowcaseLayout::kStripX + 5; x < ShowcaseLayout::kStripX + ShowcaseLayout::kStripWidth; x += 8) {
+        const Vec2 p(x, ShowcaseLayout::kStripY + ShowcaseLayout::kStripHeight / 2);
+        const Pixel pa = pixelAt(a, p), pb = pixelAt(b, p);
+        differing += (pa.r != pb.r || pa.g != pb.g || pa.b != pb.b) ? 1 : 0;
+    }
+    EXPECT_GT(differing, 10);
+}
+
+TEST(Shell, BadArgumentsAndScriptsAreRefusedWithAReason) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("bad.txt"), "wait 1\nfly 3 4\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--size", "12x5000"}, 2, "--size"},
+        {{"--frobnicate"}, 2, "unknown argument"},
+        {{"--script"}, 2, "needs a value"},
+        {{"--headless", "--script", dir.file("bad.txt")}, 2, "line 2"},
+        {{"--headless", "--script", dir.file("missing.txt")}, 2, "cannot read the script"},
+    };
+    for (const Case& c : cases) {
+        const ShellRun r = runShell(c.args, dir);
+        EXPECT_EQ(r.code, c.code) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
