@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -204,29 +206,47 @@ TEST(PixelUtilsReference, RawDataScanMatchesTheReference) {
     }
 }
 
-TEST(PixelUtilsReference, PhotosMatchTheReference) {
-    const std::string dir = testsupport::testdataDir() + "photos/";
+std::vector<std::string> sharedPhotos() {
     std::vector<std::string> photos;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::testdataDir() + "photos/", ec)) {
         const std::string ext = entry.path().extension().string();
         if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
-            photos.push_back(entry.path().string());
+            photos.push_back(entry.path().filename().string());
         }
     }
     std::sort(photos.begin(), photos.end());
-    ASSERT_GE(photos.size(), 3u) << "photos expected in " << dir;
+    return photos;
+}
+
+TEST(PixelUtilsReference, EverySharedPhotoIsCompared) {
+    EXPECT_GE(sharedPhotos().size(), 3u) << "photos expected in " << testsupport::testdataDir() << "photos/";
+}
+
+// One test per photo, so that they run side by side.
+class PhotoReference : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PhotoReference, MatchesTheReference) {
+    const std::string path = testsupport::testdataDir() + "photos/" + GetParam();
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(path)) << path << ": " << image.lastError();
     PathUse use;
     struct Setting {
         int maxColors;
         int blockSize;
     };
     const Setting settings[] = {{50, 16}, {50, 26}, {20, 1}, {5, 10}};
-    for (const std::string& path : photos) {
-        engine::Image image;
-        ASSERT_TRUE(image.initWithImageFile(path)) << path << ": " << image.lastError();
-        for (const Setting& s : settings) {
-            compareAll(image, s.maxColors, s.blockSize,
-                       path + " max " + std::to_string(s.maxColors) + " block " + std::to_string(s.blockSize), use);
-        }
+    for (const Setting& s : settings) {
+        compareAll(image, s.maxColors, s.blockSize,
+                   path + " max " + std::to_string(s.maxColors) + " block " + std::to_string(s.blockSize), use);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedPhotos, PhotoReference, ::testing::ValuesIn(sharedPhotos()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
