@@ -50,8 +50,15 @@ void XmlTable::parseBuffer(std::string_view bytes) {
         return;
     }
     std::string filtered;
-    if (detail::removeRepeatedAttributes(bytes, filtered)) {
-        bytes = filtered;
+    switch (detail::removeRepeatedAttributes(bytes, filtered)) {
+        case detail::AttributeScan::Unchanged:
+            break;
+        case detail::AttributeScan::Filtered:
+            bytes = filtered;
+            break;
+        case detail::AttributeScan::TooMany:
+            engine::logError("XmlTable", "%s", "rows with far too many attributes, table ignored");
+            return;
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {

@@ -54,6 +54,7 @@ TEST(XmlTableTest, ReadsRowsAsTheTableRulesSay) {
          "a{Key=a,v=1,w=3}b{Key=b}"},
         {"repeats found behind quoted > and spaced =",
          "<XML_TABLE><r Key=\"a>b\" v = '1' v\n=\"2\" w=\"/>\"/></XML_TABLE>", "a>b{Key=a>b,v=1,w=/>}"},
+        {"repeats behind form feeds", "<XML_TABLE><r\fKey=\"a\"\fv=\"1\"\vv=\"2\"/></XML_TABLE>", "a{Key=a,v=1}"},
         {"repeats outside the table do not spoil it",
          "<?xml version=\"1.0\"?><!DOCTYPE t><XML_TABLE><r Key=\"a\"/></XML_TABLE><z a=\"1\" a=\"2\"/>", "a{Key=a}"},
         {"row without attributes skipped", "<XML_TABLE><r/><r Key=\"a\"/></XML_TABLE>", "a{Key=a}"},
@@ -97,6 +98,37 @@ TEST(XmlTableTest, SurvivesHugeAndDeepInput) {
     ASSERT_NE(table.queryAttribute("a"), nullptr);
     EXPECT_EQ(table.queryAttribute("a")->values.size(), 1001u);
     EXPECT_EQ(table.queryAttribute("a")->convertToString("a999"), "999");
+}
+
+// A row of n distinct attributes "a0" ... separated by the text given.
+std::string wideRow(int n, const char* separator) {
+    std::string row = std::string("<r") + separator + "Key=\"k\"";
+    for (int i = 0; i < n; ++i) {
+        row += separator + ("a" + std::to_string(i)) + "=\"\"";
+    }
+    return row + "/>";
+}
+
+TEST(XmlTableTest, RefusesTablesWhoseAttributesWouldTakeTheParserForever) {
+    std::string manyRows;
+    for (int i = 0; i < 1000; ++i) {
+        manyRows += wideRow(300, " ");
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"one very wide row", wideRow(9000, " ")},
+        {"one very wide row behind form feeds", wideRow(9000, "\f")},
+        {"many wide rows", manyRows},
+    };
+    for (const auto& [name, rows] : cases) {
+        testsupport::LogCapture log;
+        EXPECT_EQ(parsed("<XML_TABLE>" + rows + "</XML_TABLE>"), "") << name;
+        EXPECT_TRUE(log.contains("too many attributes")) << name;
+    }
+    // Below the budget a wide row is read as usual.
+    XmlTable table;
+    table.parseBuffer("<XML_TABLE>" + wideRow(7000, "\f") + "</XML_TABLE>");
+    ASSERT_NE(table.queryAttribute("k"), nullptr);
+    EXPECT_EQ(table.queryAttribute("k")->values.size(), 7001u);
 }
 
 class XmlTableFileTest : public datatest::DataTest {};

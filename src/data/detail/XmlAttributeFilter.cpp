@@ -6,8 +6,9 @@
 namespace data::detail {
 namespace {
 
+// The parser's idea of white space between attributes, which includes form feed and vertical tab.
 bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 size_t skipSpaces(std::string_view text, size_t i) {
@@ -25,11 +26,12 @@ size_t skipPast(std::string_view text, size_t i, std::string_view opener, std::s
 
 }  // namespace
 
-bool removeRepeatedAttributes(std::string_view text, std::string& out) {
+AttributeScan removeRepeatedAttributes(std::string_view text, std::string& out) {
     constexpr size_t npos = std::string_view::npos;
     std::string result;
     size_t copiedUpTo = 0;
     bool changed = false;
+    unsigned long long work = 0;
     std::vector<std::string_view> seen;
 
     size_t i = 0;
@@ -83,6 +85,10 @@ bool removeRepeatedAttributes(std::string_view text, std::string& out) {
                     break;
                 }
                 k = close + 1;
+                work += seen.size();
+                if (work > kMaxAttributeWork) {
+                    return AttributeScan::TooMany;
+                }
                 if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
                     result.append(text.substr(copiedUpTo, pairStart - copiedUpTo));
                     copiedUpTo = k;
@@ -98,11 +104,11 @@ bool removeRepeatedAttributes(std::string_view text, std::string& out) {
         i = next;
     }
     if (!changed) {
-        return false;
+        return AttributeScan::Unchanged;
     }
     result.append(text.substr(copiedUpTo));
     out = std::move(result);
-    return true;
+    return AttributeScan::Filtered;
 }
 
 }  // namespace data::detail
