@@ -261,7 +261,7 @@ size_t EventDispatcher::getListenerCount(EventListener::Type type, const std::st
     size_t count = 0;
     if (const List* list = listFor(type, eventName)) {
         for (const auto& l : list->listeners) {
-            count += l->registered_ ? 1 : 0;
+            count += l->registered_ && !(l->sceneGraph_ && l->node_.expired()) ? 1 : 0;
         }
     }
     for (const auto& l : pendingAdds_) {
@@ -272,6 +272,16 @@ size_t EventDispatcher::getListenerCount(EventListener::Type type, const std::st
         }
     }
     return count;
+}
+
+bool EventDispatcher::dropIfNodeGone(List& list, EventListener& listener) {
+    if (!listener.sceneGraph_ || !listener.registered_ || !listener.node_.expired()) {
+        return false;
+    }
+    // The node is gone: the listener goes with it (swept from the list once the dispatch is over).
+    listener.registered_ = false;
+    list.needsSweep = true;
+    return true;
 }
 
 // -- deferred changes ------------------------------------------------------------------------------------------
@@ -372,26 +382,16 @@ void EventDispatcher::updateSceneOrder(List& list) {
     next.pathBegin.clear();
     next.paths.clear();
     for (auto& l : list.listeners) {
-        if (!l->sceneGraph_ || !l->canReceive()) {
-            if (l->sceneGraph_ && l->registered_ && l->node_.expired()) {
-                // The node is gone: the listener goes with it.
-                l->registered_ = false;
-                list.needsSweep = true;
-            }
+        if (!l->sceneGraph_ || dropIfNodeGone(list, *l) || !l->canReceive()) {
             continue;
         }
         const Node* node = l->node_.get();
         next.listeners.push_back(l.get());
         next.globalZ.push_back(node->getGlobalZOrder());
         next.pathBegin.push_back(static_cast<uint32_t>(next.paths.size()));
-        size_t depth = 0;
+        // Stored from the node up to the root.
         for (const Node* n = node; n != nullptr; n = n->getParent()) {
-            ++depth;
-        }
-        size_t k = next.paths.size() + depth;
-        next.paths.resize(k);
-        for (const Node* n = node; n != nullptr; n = n->getParent()) {
-            next.paths[--k] = PathStep{n, n->getLocalZOrder(), n->getOrderOfArrival()};
+            next.paths.push_back(PathStep{n, n->getLocalZOrder(), n->getOrderOfArrival()});
         }
     }
     next.pathBegin.push_back(static_cast<uint32_t>(next.paths.size()));
@@ -410,19 +410,24 @@ void EventDispatcher::updateSceneOrder(List& list) {
     const std::vector<uint32_t>& begin = current.pathBegin;
     // < 0 when listener a's node is drawn before b's, 0 for the same node.
     auto drawOrder = [&](uint32_t a, uint32_t b) -> int {
-        const PathStep* pa = paths.data() + begin[a];
-        const PathStep* pb = paths.data() + begin[b];
         const uint32_t la = begin[a + 1] - begin[a], lb = begin[b + 1] - begin[b];
-        if (pa[0].node != pb[0].node) {
-            return std::less<const Node*>()(pa[0].node, pb[0].node) ? -1 : 1;  // different trees
+        // pa[k] is the k-th step from the root (k = 0 the root itself).
+        const PathStep* endA = paths.data() + begin[a + 1] - 1;
+        const PathStep* endB = paths.data() + begin[b + 1] - 1;
+        auto pa = [endA](uint32_t k) -> const PathStep& { return *(endA - k); };
+        auto pb = [endB](uint32_t k) -> const PathStep& { return *(endB - k); };
+        if (pa(0).node != pb(0).node) {
+            return std::less<const Node*>()(pa(0).node, pb(0).node) ? -1 : 1;  // different trees
         }
         const uint32_t common = std::min(la, lb);
         for (uint32_t k = 1; k < common; ++k) {
-            if (pa[k].node != pb[k].node) {
-                if (pa[k].z != pb[k].z) {
-                    return pa[k].z < pb[k].z ? -1 : 1;
+            const PathStep& sa = pa(k);
+            const PathStep& sb = pb(k);
+            if (sa.node != sb.node) {
+                if (sa.z != sb.z) {
+                    return sa.z < sb.z ? -1 : 1;
                 }
-                return pa[k].arrival < pb[k].arrival ? -1 : 1;
+                return sa.arrival < sb.arrival ? -1 : 1;
             }
         }
         if (la == lb) {
@@ -430,9 +435,9 @@ void EventDispatcher::updateSceneOrder(List& list) {
         }
         // One node is an ancestor of the other: a descendant drawn before it hangs off a negative-z child.
         if (la < lb) {
-            return pb[la].z < 0 ? 1 : -1;
+            return pb(la).z < 0 ? 1 : -1;
         }
-        return pa[lb].z < 0 ? -1 : 1;
+        return pa(lb).z < 0 ? -1 : 1;
     };
     current.sorted.resize(current.listeners.size());
     std::iota(current.sorted.begin(), current.sorted.end(), 0u);
@@ -487,7 +492,8 @@ void EventDispatcher::dispatchTouch(EventTouch& event) {
     using Code = EventTouch::EventCode;
     const Code code = event.getEventCode();
     const std::vector<Touch*> touches = event.getTouches();
-    const std::vector<RefPtr<EventListener>> oneByOne = ordered(touchOneByOne_);
+    const std::vector<RefPtr<EventListener>> oneByOne =
+        code == Code::BEGAN ? ordered(touchOneByOne_) : claimersOf(touches);
     std::vector<Touch*> rest;
     rest.reserve(touches.size());
 
@@ -558,6 +564,31 @@ void EventDispatcher::dispatchTouch(EventTouch& event) {
             break;
         }
     }
+}
+
+// Only claimers hear a moved, ended or cancelled: with one claimer (the usual case) the full order is not needed.
+std::vector<RefPtr<EventListener>> EventDispatcher::claimersOf(const std::vector<Touch*>& touches) {
+    auto claimsAny = [&touches](const RefPtr<EventListener>& entry) {
+        const auto* l = static_cast<const EventListenerTouchOneByOne*>(entry.get());
+        return !l->claimed_.empty() &&
+               std::any_of(touches.begin(), touches.end(), [l](const Touch* t) { return l->claims(t); });
+    };
+    std::vector<RefPtr<EventListener>> claimers;
+    for (const auto& entry : touchOneByOne_.listeners) {
+        if (dropIfNodeGone(touchOneByOne_, *entry)) {
+            continue;
+        }
+        if (claimsAny(entry)) {
+            claimers.push_back(entry);
+        }
+    }
+    if (claimers.size() > 1) {
+        claimers = ordered(touchOneByOne_);
+        claimers.erase(std::remove_if(claimers.begin(), claimers.end(),
+                                      [&](const RefPtr<EventListener>& entry) { return !claimsAny(entry); }),
+                       claimers.end());
+    }
+    return claimers;
 }
 
 void EventDispatcher::dispatchKeyboard(EventKeyboard& event) {

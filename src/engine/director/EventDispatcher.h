@@ -117,12 +117,15 @@ private:
     void unregister(EventListener* listener);
     void forEachList(const std::function<void(List&)>& fn);
     void forTarget(const Node* node, bool recursive, const std::function<void(EventListener*)>& fn);
+    /// Unregisters a scene-graph listener whose node was destroyed; true when it did.
+    bool dropIfNodeGone(List& list, EventListener& listener);
     void sweep(List& list);
     void finishDispatch();
 
     /// The listeners of the list in dispatch order (retained for the length of the dispatch).
     std::vector<RefPtr<EventListener>> ordered(List& list);
     void updateSceneOrder(List& list);
+    std::vector<RefPtr<EventListener>> claimersOf(const std::vector<Touch*>& touches);
     void dispatchTouch(EventTouch& event);
     void dispatchKeyboard(EventKeyboard& event);
     void dispatchCustom(EventCustom& event);
