@@ -204,7 +204,7 @@ TEST_F(ConfigStoreTest, CommonRowsFollowTheBuildAndThePlatform) {
     EXPECT_FALSE(package.empty());
     EXPECT_FALSE(value("Google:THIS_APP_ID").empty());
     std::string longUrl = value("Google:THIS_APP_STORE_URL_LONG");
-    EXPECT_NE(longUrl.find("?id="), std::string::npos) << longUrl;
+    EXPECT_TRUE(longUrl.ends_with("?id=" + package)) << longUrl;
 
     std::string feedback = value("Google:EMAIL_FEEDBACK");
     EXPECT_EQ(std::count(feedback.begin(), feedback.end(), '|'), 1) << feedback;
