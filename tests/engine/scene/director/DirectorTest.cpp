@@ -217,19 +217,19 @@ TEST_F(DirectorTest, ReplacingTheSceneTakesEffectAtTheStartOfTheNextFrame) {
 }
 
 TEST_F(DirectorTest, FadeTransitionRunsItsDurationInFramesAndBlocksInput) {
-    auto* a = LoggingScene::create("a", &log);
-    director->runWithScene(a);
+    RefPtr<LoggingScene> a = LoggingScene::create("a", &log);  // kept to look at after it left
+    director->runWithScene(a.get());
     frame();
-    listen(a, "a");
+    listen(a.get(), "a");
     director->queueTouches(Code::BEGAN, {{1, 100, 100}});
     frame();
     EXPECT_EQ(take(), (Log{"a:enter", "a:finished", "a:began#0"}));
 
-    auto* b = LoggingScene::create("b", &log);
-    listen(b, "b");
-    auto* fade = TransitionFade::create(1.0f, b, Color3B(10, 20, 30));
+    RefPtr<LoggingScene> b = LoggingScene::create("b", &log);
+    listen(b.get(), "b");
+    RefPtr<TransitionFade> fade = TransitionFade::create(1.0f, b.get(), Color3B(10, 20, 30));
     ASSERT_NE(fade, nullptr);
-    director->replaceScene(fade);
+    director->replaceScene(fade.get());
 
     // dt 1/8 s: the fade to the colour takes frames 1-4 after the start, the fade back frames 5-8, and the frame
     // after that hands over to b.
@@ -264,11 +264,11 @@ TEST_F(DirectorTest, FadeTransitionRunsItsDurationInFramesAndBlocksInput) {
         }
         SCOPED_TRACE(::testing::Message() << "frame " << e.frame);
         if (e.frame < 9) {
-            EXPECT_EQ(director->getRunningScene(), fade);
+            EXPECT_EQ(director->getRunningScene(), fade.get());
             EXPECT_EQ(fade->getFadeLayer()->getOpacity(), e.opacity);
             EXPECT_EQ(fade->getFadeLayer()->getColor(), Color3B(10, 20, 30));
         } else {
-            EXPECT_EQ(director->getRunningScene(), b);
+            EXPECT_EQ(director->getRunningScene(), b.get());
         }
         EXPECT_EQ(a->isVisible(), e.aVisible);
         EXPECT_EQ(b->isVisible(), e.bVisible);
@@ -277,11 +277,11 @@ TEST_F(DirectorTest, FadeTransitionRunsItsDurationInFramesAndBlocksInput) {
 }
 
 TEST_F(DirectorTest, ASceneReplacedDuringATransitionEndsItAtOnce) {
-    auto* a = LoggingScene::create("a", &log);
-    director->runWithScene(a);
+    RefPtr<LoggingScene> a = LoggingScene::create("a", &log);  // kept to look at after it left
+    director->runWithScene(a.get());
     frame();
-    auto* b = LoggingScene::create("b", &log);
-    director->replaceScene(TransitionFade::create(1.0f, b));
+    RefPtr<LoggingScene> b = LoggingScene::create("b", &log);
+    director->replaceScene(TransitionFade::create(1.0f, b.get()));
     frame();
     frame();
     auto* c = LoggingScene::create("c", &log);
