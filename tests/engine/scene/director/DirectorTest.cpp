@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "DirectorTestSupport.h"
 #include "engine/actions/ActionInstant.h"
@@ -433,6 +435,28 @@ TEST_F(DirectorTest, QueuedKeysReachKeyboardListeners) {
     director->queueKey(KeyCode::KEY_MENU, false);
     frame();
     EXPECT_EQ(take(), (Log{"back", "menu"}));
+}
+
+TEST_F(DirectorTest, InputMayBeQueuedFromAnotherThread) {
+    auto* scene = Scene::create();
+    director->runWithScene(scene);
+    int backs = 0;
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&backs](KeyCode, Event*) { ++backs; };
+    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, scene);
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < 500; ++i) {
+            director->queueKey(KeyCode::KEY_BACK, true);
+        }
+        done = true;
+    });
+    while (!done) {
+        frame();
+    }
+    host.join();
+    frame();
+    EXPECT_EQ(backs, 500);
 }
 
 // -- caches ----------------------------------------------------------------------------------------------------
