@@ -296,6 +296,16 @@ TEST_F(DirectorTest, ASceneReplacedDuringATransitionEndsItAtOnce) {
     EXPECT_TRUE(b->isVisible());
 }
 
+TEST_F(DirectorTest, TheFirstSceneMayFadeInFromNothing) {
+    RefPtr<LoggingScene> a = LoggingScene::create("a", &log);
+    director->runWithScene(TransitionFade::create(0.25f, a.get()));
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    EXPECT_EQ(director->getRunningScene(), a.get());
+    EXPECT_EQ(take(), (Log{"a:enter", "a:finished"}));
+}
+
 // -- the frame -------------------------------------------------------------------------------------------------
 
 TEST_F(DirectorTest, OneFrameRunsInputSchedulerActionsPoolThenDrawing) {
