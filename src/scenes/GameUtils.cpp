@@ -1,6 +1,7 @@
 #include "scenes/GameUtils.h"
 
 #include "data/GameSaveData.h"
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/utils/KZUtils.h"
 
@@ -16,7 +17,12 @@ std::string playerCopy(const std::string& folder, const std::string& name, const
     return listed && engine::FileUtils::getInstance()->isFileExist(candidate) ? candidate : std::string();
 }
 
+bool checkName(const std::string& name);
+
 std::string pictureDataPath(const std::string& name, const std::string& extension) {
+    if (!checkName(name)) {
+        return {};
+    }
     std::string own = playerCopy("pictureData/", name, extension);
     if (!own.empty()) {
         return own;
@@ -27,9 +33,21 @@ std::string pictureDataPath(const std::string& name, const std::string& extensio
     return "game/pictureData/" + name + extension;
 }
 
+// Names come from tables a content update may replace: one that would leave its folder gets no path at all.
+bool checkName(const std::string& name) {
+    if (framework::KZUtils::isSafeRelativePath(name)) {
+        return true;
+    }
+    engine::logError("GameUtils", "picture name \"%s\" is not a safe file name; no path given", name.c_str());
+    return false;
+}
+
 }  // namespace
 
 std::string GameUtils::getPicFilePath(const std::string& name) {
+    if (!checkName(name)) {
+        return {};
+    }
     std::string own = playerCopy("picture/", name, ".png");
     return own.empty() ? "game/picture/" + name + ".png" : own;
 }

@@ -66,6 +66,15 @@ TEST_F(GameUtilsTest, ShippedFilesUntilThePlayerHasListedOwnCopies) {
     EXPECT_EQ(GameUtils::getLb2FilePath(name), shipped.lb2);
 }
 
+TEST_F(GameUtilsTest, NamesThatWouldLeaveTheirFolderGetNoPath) {
+    testsupport::LogCapture log;
+    for (const char* name : {"../../etc/passwd", "Fashion/../../x", "/abs/pic_01", ""}) {
+        GameSaveData::getInstance()->putNameFirstInList(GameSaveData::kWorksName, name);
+        EXPECT_EQ(paths(name), Paths{}) << name;
+    }
+    EXPECT_EQ(log.errorCount(), 4u * 3u);
+}
+
 TEST_F(GameUtilsTest, ImportsFallBackToTheirUntouchedCopy) {
     const std::string name = "Import/pic_7";
     EXPECT_EQ(paths(name), (Paths{"game/picture/Import/pic_7.png", writable_ + "importData/Import/pic_7.qm1",

@@ -23,6 +23,11 @@ std::string KZUtils::getWritableFolderPath(const std::string& sub) {
     if (sub.empty()) {
         return path;
     }
+    if (!isSafeRelativePath(sub)) {
+        engine::logError("KZUtils", "%s: refused folder \"%s\" outside the writable folder", "getWritableFolderPath",
+                         sub.c_str());
+        return path;
+    }
     size_t start = 0;
     while (start < sub.size()) {
         size_t slash = sub.find('/', start);
@@ -39,6 +44,27 @@ std::string KZUtils::getWritableFolderPath(const std::string& sub) {
         start = end + 1;
     }
     return path;
+}
+
+bool KZUtils::isSafeRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string_view piece =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (piece == "." || piece == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return true;
 }
 
 std::vector<std::string> KZUtils::split(std::string_view text, char separator) {

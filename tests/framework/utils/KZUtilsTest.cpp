@@ -47,6 +47,37 @@ TEST(KZUtilsTest, WritableFolderPathCreatesEveryFolder) {
     EXPECT_EQ(log.errorCount(), 0u);
 }
 
+TEST(KZUtilsTest, PathsFromTablesMustStayBelowTheirFolder) {
+    const struct {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"Fashion/pic_03", true},
+        {"pictureData/Import", true},
+        {"a/b/", true},
+        {"..pic", true},
+        {"", false},
+        {"/etc", false},
+        {"..", false},
+        {"../x", false},
+        {"a/../../x", false},
+        {"a/..", false},
+        {"./a", false},
+        {"a\\b", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KZUtils::isSafeRelativePath(c.path), c.safe) << c.path;
+    }
+    EXPECT_FALSE(KZUtils::isSafeRelativePath(std::string_view("a\0b", 3)));
+
+    testsupport::TempDir dir;
+    engine::FileUtils::getInstance()->setWritablePath(dir.file("w"));
+    testsupport::LogCapture log;
+    EXPECT_EQ(KZUtils::getWritableFolderPath("../escaped/x"), dir.file("w/"));
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isDirectoryExist(dir.file("escaped")));
+    EXPECT_EQ(log.errorCount(), 1u);
+}
+
 TEST(KZUtilsTest, SplitKeepsEmptyPieces) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"", {""}}, {"a", {"a"}}, {"a:b", {"a", "b"}}, {"a:", {"a", ""}}, {":a", {"", "a"}}, {"::", {"", "", ""}}};
