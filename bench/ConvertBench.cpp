@@ -42,13 +42,14 @@ void fast(benchmark::State& state, const engine::Image* image, int maxColors, in
         auto picture = model::detail::scanImage(*image, maxColors, blockSize, model::detail::ScanPath::Auto, &report);
         benchmark::DoNotOptimize(picture);
     }
-    state.counters["exact_path"] = report.usedExact ? 1 : 0;
+    state.counters["full_heap"] = report.path == model::detail::ScanPath::FullHeap ? 1 : 0;
     state.counters["palette"] = report.paletteSize;
 }
 
-void exact(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize) {
+void forced(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize,
+            model::detail::ScanPath path) {
     for (auto _ : state) {
-        auto picture = model::detail::scanImage(*image, maxColors, blockSize, model::detail::ScanPath::Exact, nullptr);
+        auto picture = model::detail::scanImage(*image, maxColors, blockSize, path, nullptr);
         benchmark::DoNotOptimize(picture);
     }
 }
@@ -105,7 +106,11 @@ int main(int argc, char** argv) {
         const int block = small ? 1 : 16;
         benchmark::RegisterBenchmark(("pixelScan2/fast/" + in.name).c_str(), fast, &in.image, colors, block)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("pixelScan2/exact_octree/" + in.name).c_str(), exact, &in.image, colors, block)
+        benchmark::RegisterBenchmark(("pixelScan2/full_heap/" + in.name).c_str(), forced, &in.image, colors, block,
+                                     model::detail::ScanPath::FullHeap)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("pixelScan2/octree_nodes/" + in.name).c_str(), forced, &in.image, colors, block,
+                                     model::detail::ScanPath::Octree)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("pixelScan2/reference/" + in.name).c_str(), literal, &in.image, colors, block)
             ->Unit(benchmark::kMillisecond);

@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char* kTag = "KZUtils";
 
+// A lambda rather than the function pointer, so that the heap loops inline the comparison.
+constexpr auto kRanksAfter = [](const OctTreeNode* a, const OctTreeNode* b) { return OctTreeNode::compare(a, b); };
+
 void sortCounts(std::vector<uint8_t>& blues, size_t first, size_t n, uint32_t rg, std::vector<PixelCountInfo>& out) {
     const uint8_t r = static_cast<uint8_t>(rg >> 8);
     const uint8_t g = static_cast<uint8_t>(rg);
@@ -170,7 +173,7 @@ PixelUtils::LeafHeap PixelUtils::makeLeafHeap(OctTreeNode* root) {
             }
         }
     }
-    detail::buildHeap(heap, OctTreeNode::compare);
+    detail::buildHeap(heap, kRanksAfter);
     return heap;
 }
 
@@ -196,11 +199,11 @@ bool PixelUtils::mergeOctTreeLeafToParent(OctTreeNode* node) {
 }
 
 void PixelUtils::popHeap(LeafHeap& heap) {
-    detail::popHeap(heap, OctTreeNode::compare);
+    detail::popHeap(heap, kRanksAfter);
 }
 
 void PixelUtils::pushHeap(LeafHeap& heap) {
-    detail::pushHeap(heap, OctTreeNode::compare);
+    detail::pushHeap(heap, kRanksAfter);
 }
 
 void PixelUtils::shrinkColorInOctTree(LeafHeap& heap, ReplacementMap& replacementMap, int colorCount, int maxColors,
@@ -243,7 +246,7 @@ void PixelUtils::shrinkColorInOctTree(LeafHeap& heap, ReplacementMap& replacemen
     std::sort(set.begin(), set.end(),
               [](const OctTreeNode* a, const OctTreeNode* b) { return a->averageColor() < b->averageColor(); });
     heap.assign(set.begin(), set.end());
-    detail::buildHeap(heap, OctTreeNode::compare);
+    detail::buildHeap(heap, kRanksAfter);
 
     // Stage 3: colours of very few pixels take the nearest well-populated colour.
     std::vector<detail::PaletteEntry> entries;

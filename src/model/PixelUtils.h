@@ -96,7 +96,7 @@ public:
                                               const std::vector<PixelCountInfo>& counts);
 
     // --- shipped-picture generator ---------------------------------------------------------------------------------
-    /// Called after each converted picture with the input path and the two files written (or "" on failure).
+    /// Called after each picture found with its input path and whether both of its files were written.
     using GenerateProgress = std::function<void(const std::string& input, bool ok)>;
     /// The writable folder's "pictureData/" followed by the last path component of folder.
     static std::string pictureDataFolderFor(const std::string& folder);

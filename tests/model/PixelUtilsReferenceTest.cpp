@@ -113,32 +113,32 @@ std::string expectedRemovedLine(size_t n) {
 
 struct PathUse {
     int flat = 0;
-    int exact = 0;
+    int fullHeap = 0;
 };
 
-// Runs the reference, the library's automatic path and its full-octree path, and compares all three.
+// Runs the reference, the library's automatic path and both of its exhaustive paths, and compares them all.
 void compareAll(const engine::Image& image, int maxColors, int blockSize, const std::string& what, PathUse& use) {
     SCOPED_TRACE(what);
     const reference::Result ref = reference::pixelScan2(image, maxColors, blockSize);
-    ScanReport report;
-    std::string autoLine;
-    std::unique_ptr<model::PixelImage> fast;
-    {
-        LogCapture log;
-        fast = model::detail::scanImage(image, maxColors, blockSize, ScanPath::Auto, &report);
-        autoLine = removedLine(log);
+    const std::string expectedLine = expectedRemovedLine(ref.replacedColors);
+    for (ScanPath path : {ScanPath::Auto, ScanPath::FullHeap, ScanPath::Octree}) {
+        ScanReport report;
+        std::unique_ptr<model::PixelImage> picture;
+        std::string line;
+        {
+            LogCapture log;
+            picture = model::detail::scanImage(image, maxColors, blockSize, path, &report);
+            line = removedLine(log);
+        }
+        ASSERT_TRUE(picture);
+        if (path == ScanPath::Auto) {
+            (report.path == ScanPath::Auto ? use.flat : use.fullHeap) += 1;
+        }
+        EXPECT_EQ(report.path, path == ScanPath::Auto ? report.path : path);
+        EXPECT_TRUE(samePicture(*picture, *ref.picture))
+            << "path " << int(path) << (path == ScanPath::Auto ? ", took " + std::to_string(int(report.path)) : "");
+        EXPECT_EQ(line, expectedLine) << "path " << int(path);
     }
-    (report.usedExact ? use.exact : use.flat) += 1;
-    std::unique_ptr<model::PixelImage> exact;
-    {
-        LogCapture log;
-        exact = model::detail::scanImage(image, maxColors, blockSize, ScanPath::Exact, nullptr);
-        EXPECT_EQ(removedLine(log), expectedRemovedLine(ref.replacedColors));
-    }
-    ASSERT_TRUE(fast && exact);
-    EXPECT_TRUE(samePicture(*fast, *ref.picture)) << (report.usedExact ? "exact" : "flat") << " path";
-    EXPECT_TRUE(samePicture(*exact, *ref.picture)) << "forced exact path";
-    EXPECT_EQ(autoLine, expectedRemovedLine(ref.replacedColors));
     EXPECT_LE(static_cast<int>(ref.picture->getDataMap().size()), maxColors);
 }
 
@@ -168,7 +168,7 @@ TEST(PixelUtilsReference, RandomImagesMatchTheReference) {
     }
     // Both palette paths must have been tried on these images.
     EXPECT_GT(use.flat, 100);
-    EXPECT_GT(use.exact, 20);
+    EXPECT_GT(use.fullHeap, 20);
 }
 
 TEST(PixelUtilsReference, LargerSmoothImagesMatchTheReference) {

@@ -1,6 +1,7 @@
 #include "model/detail/FastScan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -16,7 +17,7 @@
 //   one per box of the top 5 bits of each channel, which a single counting pass gives.
 // - When L >= 3 the popped level-L nodes are the smallest ones; their order matters only among equal counts. If the
 //   last popped node's count is unique at its level, the popped set is the same for every pop order and the flat
-//   simulation below is exact. Otherwise the octree is built from every distinct colour (ScanPath::Exact).
+//   simulation below is exact. Otherwise the merging is simulated over every distinct colour (ScanPath::FullHeap).
 // Every palette node sits at level 3 or above, so a pixel's palette colour depends only on its box: the block pass
 // maps pixels through a table of 32768 entries.
 
@@ -280,6 +281,228 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
     return true;
 }
 
+// Spreads the bits of a byte three apart (bit k to bit 3k), for the octree's interleaved colour order.
+constexpr std::array<uint32_t, 256> kSpread = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        for (uint32_t k = 0; k < 8; ++k) {
+            t[v] |= ((v >> k) & 1u) << (3 * k);
+        }
+    }
+    return t;
+}();
+
+// The path of a colour from the root: 3 bits per level, red's bit first, the root's level highest.
+inline uint32_t mortonOf(uint8_t r, uint8_t g, uint8_t b) {
+    return (kSpread[r] << 2) | (kSpread[g] << 1) | kSpread[b];
+}
+
+template <int Bpp>
+void countByPath(const PixelView& v, std::vector<uint32_t>& keys, std::vector<uint32_t>& counts) {
+    // Counting sort on the top 15 path bits, then the low 9 within each bucket: the distinct colours come out in
+    // path order, which is the order in which the tree's breadth-first walk meets its leaves.
+    const size_t n = size_t(v.width) * size_t(v.height);
+    std::vector<uint32_t> start(kBoxCount + 1, 0);
+    for (const uint8_t *p = v.data, *end = v.data + n * Bpp; p != end; p += Bpp) {
+        if (Bpp == 3 || p[3] > 64) {
+            ++start[(mortonOf(p[0], p[1], p[2]) >> 9) + 1];
+        }
+    }
+    for (size_t i = 1; i < start.size(); ++i) {
+        start[i] += start[i - 1];
+    }
+    std::vector<uint16_t> low(start.back());
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (const uint8_t *p = v.data, *end = v.data + n * Bpp; p != end; p += Bpp) {
+        if (Bpp == 3 || p[3] > 64) {
+            const uint32_t m = mortonOf(p[0], p[1], p[2]);
+            low[fill[m >> 9]++] = uint16_t(m & 511u);
+        }
+    }
+    uint32_t tally[512];
+    for (uint32_t bucket = 0; bucket < uint32_t(kBoxCount); ++bucket) {
+        const uint32_t first = start[bucket];
+        const uint32_t size = start[bucket + 1] - first;
+        if (size == 0) {
+            continue;
+        }
+        if (size <= 64) {
+            std::sort(low.begin() + first, low.begin() + first + size);
+            for (uint32_t i = first; i < first + size;) {
+                uint32_t j = i;
+                while (j < first + size && low[j] == low[i]) {
+                    ++j;
+                }
+                keys.push_back((bucket << 9) | low[i]);
+                counts.push_back(j - i);
+                i = j;
+            }
+            continue;
+        }
+        std::fill(std::begin(tally), std::end(tally), 0u);
+        for (uint32_t i = first; i < first + size; ++i) {
+            ++tally[low[i]];
+        }
+        for (uint32_t k = 0; k < 512; ++k) {
+            if (tally[k]) {
+                keys.push_back((bucket << 9) | k);
+                counts.push_back(tally[k]);
+            }
+        }
+    }
+}
+
+// The octree's merging simulated in flat arrays over every distinct colour: the same heap, the same keys in the same
+// order as the tree of OctTreeNode objects, without a node allocation per colour. Used when equal counts at the
+// last merge make the pop order matter. Averages come from the boxes at the end: every palette node sits at level 3
+// or above.
+bool fullHeapPalette(const PixelView& v, const std::vector<Box>& boxCounts, const std::vector<uint32_t>& boxes,
+                     int maxColors, Palette& out) {
+    std::vector<uint32_t> key;
+    std::vector<uint32_t> count;
+    if (v.bytesPerPixel == 3) {
+        countByPath<3>(v, key, count);
+    } else {
+        countByPath<4>(v, key, count);
+    }
+    const size_t leaves = key.size();
+    if (leaves == 0) {
+        return true;
+    }
+    // Nodes level by level, each level in path order; a node's parent is the next level's node of key >> 3. The
+    // fields the merging touches share one record, since pops visit nodes in no useful memory order.
+    struct Node {
+        int32_t parent = -1;
+        uint32_t count = 0;
+        uint16_t childCount = 0;
+        uint8_t level = 0;
+        uint8_t dead = 0;
+    };
+    std::vector<Node> nodes(leaves);
+    for (size_t i = 0; i < leaves; ++i) {
+        nodes[i].count = count[i];
+    }
+    std::vector<int32_t> levelThree(kBoxCount, -1);
+    size_t begin = 0;
+    for (uint8_t k = 1; k <= 8; ++k) {
+        const size_t end = key.size();
+        for (size_t j = begin; j < end; ++j) {
+            const uint32_t pk = key[j] >> 3;
+            if (key.size() == end || key.back() != pk) {
+                key.push_back(pk);
+                nodes.emplace_back().level = k;
+                if (k == 3) {
+                    levelThree[pk] = int32_t(key.size() - 1);
+                }
+            }
+            nodes[j].parent = int32_t(key.size() - 1);
+            ++nodes.back().childCount;
+        }
+        begin = end;
+    }
+    if (nodes.size() >= (size_t(1) << 28)) {
+        return false;
+    }
+
+    // Heap entries: level, count and node id in one word; only level and count decide the rank.
+    constexpr int kIdBits = 28;
+    constexpr uint64_t kIdMask = (uint64_t(1) << kIdBits) - 1;
+    auto entry = [&](size_t id) {
+        return (uint64_t(nodes[id].level) << 60) | (uint64_t(nodes[id].count) << kIdBits) | uint64_t(id);
+    };
+    const auto ranksAfter = [](uint64_t a, uint64_t b) { return (a >> kIdBits) > (b >> kIdBits); };
+    std::vector<uint64_t> heap(leaves);
+    for (size_t i = 0; i < leaves; ++i) {
+        heap[i] = entry(i);
+    }
+    buildHeap(heap, ranksAfter);
+
+    // Folds the node into its parent; true when the parent has no child left.
+    auto merge = [&](size_t id, uint32_t pixels) {
+        Node& p = nodes[size_t(nodes[id].parent)];
+        p.count += pixels;
+        nodes[id].dead = 1;
+        return --p.childCount == 0;
+    };
+    size_t colorCount = leaves;
+    while (colorCount > size_t(maxColors) && !heap.empty()) {
+        popHeap(heap, ranksAfter);
+        const uint64_t e = heap.back();
+        heap.pop_back();
+        const size_t id = size_t(e & kIdMask);
+        const int32_t p = nodes[id].parent;
+        if (p < 0) {
+            continue;  // the root has nowhere to go
+        }
+        if (nodes[size_t(p)].count != 0) {
+            --colorCount;
+        }
+        if (merge(id, uint32_t(e >> kIdBits))) {
+            heap.push_back(entry(size_t(p)));
+            pushHeap(heap, ranksAfter);
+        }
+    }
+    std::vector<int32_t> set;
+    set.reserve(heap.size());
+    for (uint64_t e : heap) {
+        set.push_back(int32_t(e & kIdMask));
+    }
+    std::vector<uint8_t> present(nodes.size(), 0);
+    for (uint8_t pass = 0; pass < 3; ++pass) {
+        std::vector<int32_t> next;
+        next.reserve(set.size());
+        for (int32_t id : set) {
+            int32_t keep = id;
+            if (nodes[size_t(id)].level == pass && nodes[size_t(id)].parent >= 0) {
+                keep = nodes[size_t(id)].parent;
+                merge(size_t(id), nodes[size_t(id)].count);
+            }
+            if (!present[size_t(keep)]) {
+                present[size_t(keep)] = 1;
+                next.push_back(keep);
+            }
+        }
+        for (int32_t id : next) {
+            present[size_t(id)] = 0;
+        }
+        set = std::move(next);
+    }
+
+    // Each box's palette node is its deepest living ancestor; the palette nodes get their sums from their boxes.
+    std::vector<int32_t> flatOf(nodes.size(), -1);
+    std::vector<FlatNode> flatNodes;
+    std::vector<int32_t> boxNode(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const uint32_t box = boxes[i];
+        int32_t id = levelThree[mortonOf(uint8_t(box >> 10), uint8_t(box >> 5 & 31u), uint8_t(box & 31u))];
+        while (nodes[size_t(id)].dead) {
+            id = nodes[size_t(id)].parent;
+        }
+        int32_t& flat = flatOf[size_t(id)];
+        if (flat < 0) {
+            flat = int32_t(flatNodes.size());
+            flatNodes.emplace_back().level = nodes[size_t(id)].level;
+        }
+        const Box& b = boxCounts[box];
+        FlatNode& n = flatNodes[size_t(flat)];
+        n.count += b.count;
+        n.sumR += int64_t(box >> 10 << 3) * b.count + b.lowR;
+        n.sumG += int64_t((box >> 5 & 31u) << 3) * b.count + b.lowG;
+        n.sumB += int64_t((box & 31u) << 3) * b.count + b.lowB;
+        boxNode[i] = flat;
+    }
+    std::vector<int32_t> heapSet;
+    heapSet.reserve(set.size());
+    for (int32_t id : set) {
+        if (!ENGINE_CHECK(flatOf[size_t(id)] >= 0, "every palette node holds pixels of some box")) {
+            return false;
+        }
+        heapSet.push_back(flatOf[size_t(id)]);
+    }
+    out = finishFlat(flatNodes, std::move(heapSet), boxes, boxNode);
+    return true;
+}
+
 // The palette through the octree of every distinct colour.
 Palette exactPalette(const engine::Image& image, int maxColors) {
     const std::vector<PixelCountInfo> counts = PixelUtils::rawDataScan(image);
@@ -468,9 +691,11 @@ std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors,
         return nullptr;
     }
     Palette boxColors;
-    bool exact = path == ScanPath::Exact;
+    ScanPath used = path;
     int mergeLevel = 0;
-    if (!exact) {
+    if (path == ScanPath::Octree) {
+        boxColors = exactPalette(image, maxColors);
+    } else {
         std::vector<Box> counts(kBoxCount);
         if (v.bytesPerPixel == 3) {
             fillBoxes<3>(v, counts.data());
@@ -483,15 +708,18 @@ std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors,
                 boxes.push_back(box);
             }
         }
-        exact = !flatPalette(boxes, counts, maxColors, boxColors, mergeLevel);
-    }
-    if (exact) {
-        boxColors = exactPalette(image, maxColors);
+        if (path == ScanPath::Auto && !flatPalette(boxes, counts, maxColors, boxColors, mergeLevel)) {
+            used = ScanPath::FullHeap;
+        }
+        if (used == ScanPath::FullHeap && !fullHeapPalette(v, counts, boxes, maxColors, boxColors)) {
+            used = ScanPath::Octree;
+            boxColors = exactPalette(image, maxColors);
+        }
     }
     auto picture = cutBlocks(v, boxColors, blockSize);
     if (report) {
-        report->usedExact = exact;
-        report->mergeLevel = exact ? 0 : mergeLevel;
+        report->path = used;
+        report->mergeLevel = used == ScanPath::Auto ? mergeLevel : 0;
         report->paletteSize = int(boxColors.colors.size());
     }
     return picture;

@@ -20,12 +20,13 @@ inline constexpr uint32_t boxOf(uint8_t r, uint8_t g, uint8_t b) {
     return (uint32_t(r >> 3) << 10) | (uint32_t(g >> 3) << 5) | uint32_t(b >> 3);
 }
 
-/// How the palette was found: the flat box path, or the octree built from every distinct colour (needed only when
-/// two equally small nodes compete for the last merge).
-enum class ScanPath { Auto, Exact };
+/// How the palette is found. Auto: from the 15-bit colour boxes alone, which is exact unless equally small nodes
+/// compete for the last merge; then FullHeap: the merging simulated over every distinct colour in flat arrays.
+/// Octree: the tree of OctTreeNode objects and the public operations. All three give the same picture.
+enum class ScanPath { Auto, FullHeap, Octree };
 
 struct ScanReport {
-    bool usedExact = false;
+    ScanPath path = ScanPath::Auto;  // the path that gave the palette
     int paletteSize = 0;
     int mergeLevel = 0;  // flat path: the level whose nodes the merging stopped in, 0 when every box is a colour
 };

@@ -41,42 +41,35 @@ void buildHeap(std::vector<T>& h, RanksAfter ranksAfter) {
     }
 }
 
-/// Swaps the front to the end and sifts the new front down over the remaining elements.
+/// Swaps the front to the end and sifts the new front down over the remaining elements. At each step the element
+/// goes to the child it ranks after; when it ranks after both, to the right one only if the left ranks after the right.
+/// Written as "take the child that does not rank after its sibling (the left on a tie), move there if the element
+/// ranks after it", which makes the same moves with one comparison that decides the branch per level.
 template <typename T, typename RanksAfter>
 void popHeap(std::vector<T>& h, RanksAfter ranksAfter) {
     if (h.empty()) {
         return;
     }
-    std::swap(h.front(), h.back());
     const size_t n = h.size() - 1;
+    const T v = h[n];
+    h[n] = h[0];
     size_t i = 0;
     for (;;) {
         const size_t l = 2 * i + 1;
-        const size_t r = 2 * i + 2;
         if (l >= n) {
-            return;
+            break;
         }
-        size_t next;
-        if (r >= n) {
-            if (!ranksAfter(h[i], h[l])) {
-                return;
-            }
-            next = l;
-        } else {
-            const bool afterL = ranksAfter(h[i], h[l]);
-            const bool afterR = ranksAfter(h[i], h[r]);
-            if (!afterL && !afterR) {
-                return;
-            }
-            if (afterL && afterR) {
-                next = ranksAfter(h[l], h[r]) ? r : l;
-            } else {
-                next = afterL ? l : r;
-            }
+        size_t c = l;
+        if (l + 1 < n && ranksAfter(h[l], h[l + 1])) {
+            c = l + 1;
         }
-        std::swap(h[i], h[next]);
-        i = next;
+        if (!ranksAfter(v, h[c])) {
+            break;
+        }
+        h[i] = h[c];
+        i = c;
     }
+    h[i] = v;
 }
 
 /// Moves the last element up while it does not rank after its parent (an equal element passes its parent).
