@@ -172,6 +172,30 @@ TEST(Shell, ScriptedSessionColoursTheTappedCell) {
     EXPECT_GE(steps, 30);
 }
 
+// Frames nobody reads are not filled headless; the frames that are read must come out the same as when every
+// frame is drawn.
+TEST(Shell, SkippingUnreadFramesGivesTheSamePixels) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("s.txt"), "wait 0.3\ndrag 100 1000 600 1100 0.4\nwait 0.7\nscreenshot a.png\n");
+    std::string shots[2];
+    for (int every = 0; every < 2; ++every) {
+        engine::AppOptions options;
+        options.headless = true;
+        options.scriptFile = dir.file("s.txt");
+        options.shotsDir = dir.file(every ? "every" : "read");
+        options.frameSize = kFrame;
+        options.drawEveryFrame = every == 1;
+        pixelart::PixelArtApp app;
+        const engine::AppRunResult result = engine::runApp(options, app, "");
+        ASSERT_EQ(result.exitCode, 0);
+        ASSERT_EQ(result.screenshots.size(), 1u);
+        shots[every] = testsupport::readFile(result.screenshots[0]);
+        EXPECT_GT(app.getShowcase()->getColouredCount(), 10);
+    }
+    ASSERT_FALSE(shots[0].empty());
+    EXPECT_TRUE(shots[0] == shots[1]) << "the screenshots differ";
+}
+
 TEST(Shell, HeadlessWithoutScriptWritesTheDemoShotsAndSaysWhere) {
     TempDir dir;
     const ShellRun r = runShell({"--headless", "--size", kFrameText, "--shots", dir.file("demo")}, dir);

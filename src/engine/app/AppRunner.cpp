@@ -80,11 +80,12 @@ bool saveShot(const GLView& view, const std::string& path) {
 }  // namespace
 
 const char* AppOptions::usage() {
-    return "usage: pixelart [--headless] [--script FILE] [--shots DIR] [--size WxH]\n"
+    return "usage: pixelart [--headless] [--script FILE] [--shots DIR] [--size WxH] [--draw-every-frame]\n"
            "  --headless      draw offscreen (also chosen when there is no display)\n"
            "  --script FILE   play the input script (tap, drag, pinch, wait, screenshot, quit ...)\n"
            "  --shots DIR     folder for the script's screenshots (default out/shots)\n"
-           "  --size WxH      frame size in pixels (window 432x936, headless 768x1663)\n";
+           "  --size WxH      frame size in pixels (window 432x936, headless 768x1663)\n"
+           "  --draw-every-frame  headless: fill the pixels of every frame, not only of those screenshots read\n";
 }
 
 bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::string& error) {
@@ -117,6 +118,8 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
                 error = "--size wants WxH with sides of 16 to 8192 pixels, not " + text;
                 return false;
             }
+        } else if (arg == "--draw-every-frame") {
+            out.drawEveryFrame = true;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else {
@@ -130,7 +133,7 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
 namespace {
 
 /// Hands the frame's input to the director, which dispatches it at the start of its frame.
-void queueOnDirector(Director& director, const InputEvent& event, const ViewMetrics& metrics) {
+void queueOnDirector(Director& director, const InputEvent& event) {
     using Kind = InputEvent::Kind;
     if (event.kind == Kind::KeyBack || event.kind == Kind::KeyMenu) {
         const KeyCode code = event.kind == Kind::KeyBack ? KeyCode::KEY_BACK : KeyCode::KEY_MENU;
@@ -155,11 +158,10 @@ void queueOnDirector(Director& director, const InputEvent& event, const ViewMetr
     std::vector<PlatformTouch> touches;
     touches.reserve(event.touches.size());
     for (const TouchPoint& point : event.touches) {
-        // The director takes window pixels; the queue made its gestures in design points.
-        const Vec2 view = metrics.designToView(point.location);
-        touches.push_back(PlatformTouch{point.id, view.x, view.y});
+        touches.push_back(PlatformTouch{point.id, point.location.x, point.location.y});
     }
-    director.queueTouches(code, touches);
+    // The queue converted window pixels already (and made its gestures in design points).
+    director.queueTouchesInDesign(code, touches);
 }
 
 }  // namespace
@@ -279,11 +281,11 @@ AppRunResult runApp(const AppOptions& options, Application& app, const std::stri
                     app.applicationWillEnterForeground();
                 }
             } else {
-                queueOnDirector(*director, event, view->getViewMetrics());
+                queueOnDirector(*director, event);
             }
         }
         const auto frameStart = std::chrono::steady_clock::now();
-        view->bindFrame(*renderer);
+        view->bindFrame(*renderer, !view->isHeadless() || options.drawEveryFrame || !scripted.screenshots.empty());
         director->mainLoop();
         view->present(*renderer);
         if (sendAway) {

@@ -22,9 +22,13 @@ struct AppOptions {
     std::string shotsDir = "out/shots";
     /// Frame size in pixels; zero picks the default (the window's, or the design size when headless).
     Size frameSize;
+    /// Headless runs rasterise only the frames a screenshot reads (software GL spends most of a frame filling
+    /// pixels); this draws every frame, as a window does.
+    bool drawEveryFrame = false;
     bool help = false;
 
-    /// Reads --headless, --script FILE, --shots DIR, --size WxH, --help. False with the reason on a bad argument.
+    /// Reads --headless, --script FILE, --shots DIR, --size WxH, --draw-every-frame, --help. False with the reason on a
+    /// bad argument.
     static bool parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
     static const char* usage();
 };

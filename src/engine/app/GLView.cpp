@@ -235,13 +235,17 @@ bool GLView::pollEvents(InputQueue& queue) {
     return open;
 }
 
-void GLView::bindFrame(Renderer& renderer) {
+void GLView::bindFrame(Renderer& renderer, bool raster) {
     renderer.bindFramebuffer(frame_->getFramebuffer());
-    renderer.setScissorEnabled(false);
+    renderer.setScissorEnabled(!raster);
+    if (!raster) {
+        renderer.setScissorBox(PixelBox{0, 0, 0, 0});
+    }
 }
 
 void GLView::present(Renderer& renderer) {
     if (window_ == nullptr) {
+        context_->swapBuffers();  // a flush: the driver must not pile up frames that nobody reads
         return;
     }
     const float w = metrics_.frameSize.width, h = metrics_.frameSize.height;

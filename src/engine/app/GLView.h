@@ -56,9 +56,12 @@ public:
     bool pollEvents(InputQueue& queue);
 
     /// Makes the frame target the renderer's framebuffer, with scissoring off: the director then sets the
-    /// viewport and projection from its metrics (the same as this view's), clears and draws.
-    void bindFrame(Renderer& renderer);
-    /// With a window, shows the drawn frame on it (a no-op headless).
+    /// viewport and projection from its metrics (the same as this view's), clears and draws. With raster false the
+    /// scissor box is empty instead: everything is queued, batched and sent as usual (textures, glyphs and render
+    /// targets behave the same) but no pixel of the frame is touched, which a headless run uses for the frames
+    /// nobody reads.
+    void bindFrame(Renderer& renderer, bool raster = true);
+    /// With a window, shows the drawn frame on it; headless, hands the frame's GL work to the driver.
     void present(Renderer& renderer);
     /// The last drawn frame as opaque RGBA, rows top first, frame-sized.
     bool readFrame(Image& out) const;

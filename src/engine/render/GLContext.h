@@ -15,7 +15,8 @@ public:
 
     /// Makes the context current on the calling thread. Returns false when that fails.
     virtual bool makeCurrent() = 0;
-    /// Shows the finished frame (a no-op for offscreen contexts).
+    /// Shows the finished frame; offscreen contexts finish the frame's queued GL work (glFinish), so
+    /// a deferring software driver holds one frame at a time.
     virtual void swapBuffers() {}
 
     /// An offscreen context through EGL (Mesa's surfaceless platform, or a 1x1 pbuffer on the default display),

@@ -22,6 +22,9 @@ public:
         eglReleaseThread();
     }
     bool makeCurrent() override { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
+    // Nothing is shown, but each frame's work must still be finished: a deferring driver (Mesa's llvmpipe) keeps
+    // every frame's commands, and with a mere flush runs ahead with several frames in memory.
+    void swapBuffers() override { glFinish(); }
 
 private:
     EGLDisplay display_;
