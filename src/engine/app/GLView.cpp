@@ -33,9 +33,12 @@ int toPixels(float v) {
 }  // namespace
 
 bool GLView::hasDisplayEnvironment() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    // A video driver picked by hand (SDL's offscreen one, say) is used as it is.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
 
 std::unique_ptr<GLView> GLView::create(const GLViewOptions& options) {

@@ -42,7 +42,7 @@ public:
     GLView(const GLView&) = delete;
     GLView& operator=(const GLView&) = delete;
 
-    /// True when a display can be used: $DISPLAY or $WAYLAND_DISPLAY is set.
+    /// True when a window can be tried: $DISPLAY, $WAYLAND_DISPLAY or $SDL_VIDEODRIVER is set.
     static bool hasDisplayEnvironment();
 
     bool isHeadless() const { return window_ == nullptr; }

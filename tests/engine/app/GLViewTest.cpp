@@ -1,0 +1,144 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/app/GLView.h"
+#include "engine/platform/Image.h"
+#include "engine/render/Renderer.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using engine::GLView;
+using engine::InputEvent;
+using engine::InputQueue;
+using engine::Vec2;
+using Kind = InputEvent::Kind;
+
+namespace {
+
+engine::GLViewOptions smallFrame(bool headless) {
+    engine::GLViewOptions options;
+    options.headless = headless;
+    options.frameSize = engine::Size(384, 832);
+    return options;
+}
+
+void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+SDL_Event button(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event key(SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = code;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+}  // namespace
+
+// The headless frame: drawn frames read back at frame size, and a frame bound without raster keeps its pixels.
+TEST(GLView, HeadlessFrameReadsBackAndSkipsUnreadFrames) {
+    auto view = GLView::create(smallFrame(true));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isHeadless());
+    auto renderer = engine::Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_NEAR(view->getViewMetrics().scaleX, 0.5f, 0.001f);  // 832 / 1663: the height decides
+
+    // The software rasteriser's first draw keeps two allocations the leak checker cannot follow (see the host).
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    view->bindFrame(*renderer);
+    renderer->clear(engine::Color4F{1, 0, 0, 1});
+    const auto quad = engine::Quad::make(engine::Rect(0, 0, 1, 1), engine::Rect(0, 0, 1, 1), engine::Color4B::RED);
+    engine::QuadCommand command;
+    command.quads = &quad;
+    command.quadCount = 1;
+    renderer->addQuads(command);
+    renderer->render();
+    view->present(*renderer);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    view->bindFrame(*renderer, false);
+    renderer->clear(engine::Color4F{0, 0, 1, 1});
+    renderer->render();
+    view->present(*renderer);
+
+    engine::Image frame;
+    ASSERT_TRUE(view->readFrame(frame));
+    ASSERT_EQ(frame.getWidth(), 384);
+    ASSERT_EQ(frame.getHeight(), 832);
+    for (const auto& [x, y] : {std::pair{0, 0}, {383, 831}, {200, 400}}) {
+        const uint8_t* p = frame.getData() + (static_cast<size_t>(y) * 384 + x) * frame.getBytesPerPixel();
+        EXPECT_EQ(p[0], 255);
+        EXPECT_EQ(p[2], 0);
+        EXPECT_EQ(p[3], 255);
+    }
+}
+
+// SDL's offscreen video driver gives a real SDL window without a display, so the event translation runs as on a
+// desktop: mouse -> finger 0 in design points, Escape/F1 -> back/menu, minimise/restore -> lifecycle, close.
+TEST(GLView, WindowEventsBecomeQueuedInput) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto view = GLView::create(smallFrame(false));
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_NE(view, nullptr);
+    if (view->isHeadless()) {
+        GTEST_SKIP() << "SDL's offscreen driver gave no GL ES window here";
+    }
+    InputQueue queue;
+    queue.setViewMetrics(view->getViewMetrics());
+    ASSERT_TRUE(view->pollEvents(queue));
+    queue.take();  // whatever the window sent while opening
+
+    push(button(SDL_MOUSEBUTTONDOWN, 192, 416));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 200;
+    motion.motion.y = 400;
+    push(motion);
+    push(button(SDL_MOUSEBUTTONUP, 200, 400));
+    push(key(SDLK_ESCAPE));
+    push(key(SDLK_F1));
+    push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    ASSERT_TRUE(view->pollEvents(queue));
+    const auto events = queue.take();
+    const Kind kinds[] = {Kind::TouchesBegan, Kind::TouchesMoved, Kind::TouchesEnded, Kind::KeyBack,
+                          Kind::KeyMenu,      Kind::Background,   Kind::Foreground};
+    ASSERT_EQ(events.size(), std::size(kinds));
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, kinds[i]) << i;
+    }
+    EXPECT_EQ(events[0].touches[0].id, 0);
+    EXPECT_NEAR(events[0].touches[0].location.x, 384, 0.5f);
+    EXPECT_NEAR(events[0].touches[0].location.y, 831.5f, 0.5f);
+    EXPECT_NEAR(events[2].touches[0].location.x, 400, 0.5f);
+    EXPECT_NEAR(events[2].touches[0].location.y, 863.5f, 0.5f);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(view->pollEvents(queue));
+}
