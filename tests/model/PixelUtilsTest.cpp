@@ -378,3 +378,28 @@ TEST(GeneratePixelData, ConvertsEveryPresentPictureIntoTheWritableFolder) {
     EXPECT_FALSE(files->isFileExist(out + "pic_02.qm1"));
     EXPECT_FALSE(files->isFileExist(out + "pic_04.qm1"));
 }
+
+TEST(GeneratePixelData, AllShippedFoldersAreFoundThroughTheSearchPaths) {
+    TempDir dir;
+    auto* files = engine::FileUtils::getInstance();
+    const std::string previousWritable = files->getWritablePath();
+    const std::vector<std::string> previousPaths = files->getSearchPaths();
+    files->setWritablePath(dir.file("writable"));
+    files->setSearchPaths({dir.file("res")});
+    const auto pic = rgbImageOf(
+        3, 2, [](int x, int y) { return Tintel(static_cast<uint8_t>(x * 90), 10, static_cast<uint8_t>(y * 200)); });
+    for (const char* folder : {"Food_0", "Games_0"}) {
+        const std::string path = dir.file("res/game/picture/") + folder;
+        ASSERT_TRUE(engine::FileUtils::createDirectory(path));
+        ASSERT_TRUE(pic.saveToFile(path + "/pic_02.png"));
+    }
+    PixelUtils::generateAllPixelData();
+    files->setSearchPaths(previousPaths);
+    files->setWritablePath(previousWritable);
+    const auto expected = PixelImage::serialize(*PixelUtils::pixelScan2(pic, 20, 1));
+    EXPECT_EQ(testsupport::readFile(dir.file("writable/pictureData/Food_0/pic_02.qm1")), expected);
+    EXPECT_EQ(testsupport::readFile(dir.file("writable/pictureData/Games_0/pic_02.qm1")), expected);
+    EXPECT_TRUE(files->isFileExist(dir.file("writable/pictureData/Games_0/pic_02.qm2")));
+    // Folders without pictures still get their (empty) output folder.
+    EXPECT_TRUE(files->isDirectoryExist(dir.file("writable/pictureData/Animals_0")));
+}
