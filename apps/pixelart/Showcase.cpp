@@ -33,6 +33,7 @@ const Color4B kInk{44, 48, 66, 255};
 constexpr float kSwatch = 110.0f;
 constexpr float kSwatchGap = 20.0f;
 constexpr float kStripSeconds = 14.0f;
+constexpr float kMaxZoom = 4.0f;
 
 Color3B toColor(model::Tintel t) {
     return Color3B{t.r, t.g, t.b};
@@ -91,7 +92,7 @@ bool Showcase::build(EventDispatcher& dispatcher) {
         title->setPosition(384, 1555);
         scene_->addChild(title);
     }
-    if (Label* hint = makeLabel("Tap or drag over the numbered cells to colour them", 26, Color4B{96, 102, 122, 255})) {
+    if (Label* hint = makeLabel("Tap or drag to colour, pinch to zoom", 26, Color4B{96, 102, 122, 255})) {
         hint->setPosition(384, 1478);
         scene_->addChild(hint);
     }
@@ -101,27 +102,47 @@ bool Showcase::build(EventDispatcher& dispatcher) {
     buildStrip(dispatcher);
     buildPhotos();
 
+    // One finger colours (a tap on release, a drag along its path); two fingers zoom the board about their centre.
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    const Rect board(ShowcaseLayout::kBoardX, ShowcaseLayout::kBoardY,
-                     ShowcaseLayout::kCells * ShowcaseLayout::kCellSize,
-                     ShowcaseLayout::kCells * ShowcaseLayout::kCellSize);
-    listener->onTouchBegan = [this, board](Touch* touch, Event*) {
-        if (!inside(board, touch->getLocation())) {
+    listener->onTouchBegan = [this](Touch* touch, Event*) {
+        if (!inside(boardArea(), touch->getLocation()) || fingers_.size() >= 2) {
             return false;
         }
-        colourCellAt(touch->getLocation());
+        fingers_.push_back(touch);
+        if (fingers_.size() == 2) {
+            startPinch();
+        }
         return true;
     };
     listener->onTouchMoved = [this](Touch* touch, Event*) {
+        if (pinched_) {
+            if (fingers_.size() == 2) {
+                updatePinch();
+            }
+            return;
+        }
         // A quick drag moves more than a cell between frames: colour every cell along the way.
         const Vec2 from = touch->getPreviousLocation(), to = touch->getLocation();
-        const float length = std::hypot(to.x - from.x, to.y - from.y);
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / (ShowcaseLayout::kCellSize * 0.5f))));
+        const float step = ShowcaseLayout::kCellSize * 0.5f * board_->getScale();
+        const int steps = std::max(1, static_cast<int>(std::ceil(from.distance(to) / step)));
         for (int i = 1; i <= steps; ++i) {
             colourCellAt(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
         }
+        dragged_ = true;
     };
+    auto lift = [this](Touch* touch, bool tap) {
+        if (tap && !pinched_ && !dragged_ && fingers_.size() == 1) {
+            colourCellAt(touch->getLocation());
+        }
+        fingers_.erase(std::remove(fingers_.begin(), fingers_.end(), touch), fingers_.end());
+        if (fingers_.empty()) {
+            pinched_ = false;
+            dragged_ = false;
+        }
+    };
+    listener->onTouchEnded = [lift](Touch* touch, Event*) { lift(touch, true); };
+    listener->onTouchCancelled = [lift](Touch* touch, Event*) { lift(touch, false); };
     dispatcher.addEventListenerWithSceneGraphPriority(listener, scene_);
     return true;
 }
@@ -145,14 +166,19 @@ bool Showcase::buildBoard() {
     LayerColor* frame = LayerColor::create(Color4B{255, 255, 255, 255}, side + 16, side + 16);
     frame->setPosition(ShowcaseLayout::kBoardX - 8, ShowcaseLayout::kBoardY - 8);
     scene_->addChild(frame);
+    // The cells zoom inside the board's own area.
+    ClippingRectangleNode* clip = ClippingRectangleNode::create(boardArea());
+    board_ = Node::create();
+    clip->addChild(board_);
+    scene_->addChild(clip);
 
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(whiteTexture(), static_cast<size_t>(n * n));
     Node* numbers = Node::create();
     if (batch == nullptr || numbers == nullptr) {
         return false;
     }
-    scene_->addChild(batch);
-    scene_->addChild(numbers);
+    board_->addChild(batch);
+    board_->addChild(numbers);
 
     const auto sorted = picture->getSortedImageData();
     for (size_t index = 0; index < sorted.size(); ++index) {
@@ -171,8 +197,10 @@ bool Showcase::buildBoard() {
             cell.sprite->setPosition(ShowcaseLayout::cellCentre(pos.x, pos.y));
             cell.sprite->setColor(cell.grey);
             batch->addChild(cell.sprite);
-            cell.number = makeLabel(std::to_string(index + 1), 11, numberInk(cell.grey));
+            // Twice the size at half scale, so the numbers stay sharp on a zoomed board.
+            cell.number = makeLabel(std::to_string(index + 1), 22, numberInk(cell.grey));
             if (cell.number != nullptr) {
+                cell.number->setScale(0.5f);
                 cell.number->setPosition(ShowcaseLayout::cellCentre(pos.x, pos.y));
                 numbers->addChild(cell.number);
             }
@@ -271,7 +299,35 @@ void Showcase::buildPhotos() {
     }
 }
 
-bool Showcase::colourCellAt(const Vec2& point) {
+Rect Showcase::boardArea() {
+    return Rect(ShowcaseLayout::kBoardX, ShowcaseLayout::kBoardY, ShowcaseLayout::kCells * ShowcaseLayout::kCellSize,
+                ShowcaseLayout::kCells * ShowcaseLayout::kCellSize);
+}
+
+void Showcase::startPinch() {
+    pinched_ = true;
+    pinchStartDistance_ = std::max(1.0f, fingers_[0]->getLocation().distance(fingers_[1]->getLocation()));
+    pinchStartScale_ = board_->getScale();
+    pinchStartPosition_ = board_->getPosition();
+    pinchCentre_ = (fingers_[0]->getLocation() + fingers_[1]->getLocation()) * 0.5f;
+}
+
+void Showcase::updatePinch() {
+    const float distance = fingers_[0]->getLocation().distance(fingers_[1]->getLocation());
+    const float scale = std::clamp(pinchStartScale_ * distance / pinchStartDistance_, 1.0f, kMaxZoom);
+    // The board point under the pinch centre stays there; then the board is kept covering its area.
+    Vec2 position = pinchCentre_ - (pinchCentre_ - pinchStartPosition_) * (scale / pinchStartScale_);
+    const Rect area = boardArea();
+    position.x = std::clamp(position.x, area.getMaxX() * (1 - scale), area.getMinX() * (1 - scale));
+    position.y = std::clamp(position.y, area.getMaxY() * (1 - scale), area.getMinY() * (1 - scale));
+    board_->setScale(scale);
+    board_->setPosition(position);
+    zoom_ = scale;
+    offset_ = position;
+}
+
+bool Showcase::colourCellAt(const Vec2& worldPoint) {
+    const Vec2 point = board_->convertToNodeSpace(worldPoint);
     const float fx = (point.x - ShowcaseLayout::kBoardX) / ShowcaseLayout::kCellSize;
     const float fy = (point.y - ShowcaseLayout::kBoardY) / ShowcaseLayout::kCellSize;
     if (fx < 0 || fy < 0 || fx >= ShowcaseLayout::kCells || fy >= ShowcaseLayout::kCells) {

@@ -13,6 +13,7 @@ class EventDispatcher;
 class Label;
 class Node;
 class Sprite;
+class Touch;
 }  // namespace engine
 
 namespace pixelart {
@@ -35,8 +36,8 @@ struct ShowcaseLayout {
 };
 
 /// The shell's built-in scene until the game lands: the demo photo converted into numbered cells (tap one to colour
-/// it), a title, a clipped strip of palette swatches that scrolls by itself and by dragging, and the photo drawn
-/// as it is and with the grey program.
+/// it, pinch to zoom), a title, a clipped strip of palette swatches that scrolls by itself and by dragging, and the
+/// photo drawn as it is and with the grey program.
 class Showcase {
 public:
     struct Cell {
@@ -55,12 +56,18 @@ public:
 
     /// The scene (autoreleased until someone, normally the director, retains it; not kept by the showcase).
     engine::Scene* getScene() const { return scene_; }
-    /// Colours the cell under the design point; false when there is none or it is already coloured.
-    bool colourCellAt(const engine::Vec2& point);
+    /// Colours the cell under the design point (world space); false when there is none or it is coloured already.
+    bool colourCellAt(const engine::Vec2& worldPoint);
     const Cell* cellAt(int column, int row) const;
     int getColouredCount() const { return coloured_; }
     int getPaletteSize() const { return static_cast<int>(palette_.size()); }
     engine::Node* getStripRow() const { return stripRow_; }
+    /// The board's zoom (1 at the start) and offset: a board point b shows at offset + zoom x b. Kept by the
+    /// showcase, so they can be read after the scene is gone.
+    float getZoom() const { return zoom_; }
+    engine::Vec2 getBoardOffset() const { return offset_; }
+    /// Where the board's cells sit unzoomed, design points.
+    static engine::Rect boardArea();
 
 private:
     Showcase() = default;
@@ -69,12 +76,24 @@ private:
     void buildStrip(engine::EventDispatcher& dispatcher);
     void buildPhotos();
     void updateCounter();
+    void startPinch();
+    void updatePinch();
 
     engine::Scene* scene_ = nullptr;
     std::vector<Cell> cells_;  // row-major, row 0 at the bottom
     std::vector<engine::Color3B> palette_;
     engine::Label* counter_ = nullptr;
     engine::Node* stripRow_ = nullptr;
+    engine::Node* board_ = nullptr;
+    std::vector<engine::Touch*> fingers_;  // on the board, in the order they came down
+    bool pinched_ = false;
+    bool dragged_ = false;
+    float pinchStartDistance_ = 1.0f;
+    float pinchStartScale_ = 1.0f;
+    engine::Vec2 pinchStartPosition_;
+    engine::Vec2 pinchCentre_;
+    float zoom_ = 1.0f;
+    engine::Vec2 offset_;
     int usedCells_ = 0;
     int coloured_ = 0;
 };

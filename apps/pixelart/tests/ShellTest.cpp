@@ -196,12 +196,36 @@ TEST(Shell, SkippingUnreadFramesGivesTheSamePixels) {
     EXPECT_TRUE(shots[0] == shots[1]) << "the screenshots differ";
 }
 
+// Two fingers on the board zoom it about their centre and colour nothing; the board never uncovers its area.
+TEST(Shell, PinchZoomsTheBoardWithoutColouring) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("s.txt"), "pinch 300 1000 2 0.3\nwait 2 frames\nquit\n");
+    engine::AppOptions options;
+    options.headless = true;
+    options.scriptFile = dir.file("s.txt");
+    options.frameSize = kFrame;
+    pixelart::PixelArtApp app;
+    ASSERT_EQ(engine::runApp(options, app, "").exitCode, 0);
+    const float zoom = app.getShowcase()->getZoom();
+    const Vec2 offset = app.getShowcase()->getBoardOffset();
+    EXPECT_NEAR(zoom, 2.0f, 0.02f);
+    EXPECT_EQ(app.getShowcase()->getColouredCount(), 0);
+    // The board point under the pinch centre stayed under it, and the board still covers its area.
+    const Vec2 centre = offset + Vec2(300, 1000) * zoom;
+    EXPECT_NEAR(centre.x, 300, 0.5f);
+    EXPECT_NEAR(centre.y, 1000, 0.5f);
+    const engine::Rect area = pixelart::Showcase::boardArea();
+    EXPECT_LE(offset.x + area.getMinX() * zoom, area.getMinX() + 0.01f);
+    EXPECT_GE(offset.y + area.getMaxY() * zoom, area.getMaxY() - 0.01f);
+}
+
 TEST(Shell, HeadlessWithoutScriptWritesTheDemoShotsAndSaysWhere) {
     TempDir dir;
     const ShellRun r = runShell({"--headless", "--size", kFrameText, "--shots", dir.file("demo")}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("3 screenshot(s) written to"), std::string::npos) << r.out;
-    for (const char* name : {"showcase-start.png", "showcase-coloured.png", "showcase-strip.png"}) {
+    EXPECT_NE(r.out.find("4 screenshot(s) written to"), std::string::npos) << r.out;
+    for (const char* name :
+         {"showcase-start.png", "showcase-coloured.png", "showcase-zoomed.png", "showcase-strip.png"}) {
         engine::Image shot;
         EXPECT_TRUE(loadShot(dir.file(std::string("demo/") + name), shot)) << name;
         EXPECT_NE(r.out.find(name), std::string::npos);
