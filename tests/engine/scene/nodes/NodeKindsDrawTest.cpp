@@ -67,6 +67,39 @@ TEST_F(NodeKindsDrawTest, LabelTextOutlineShadowAndLineBreaks) {
     EXPECT_EQ(Label::createWithTTF("x", "fonts/missing.ttf", 12), nullptr);
 }
 
+// A bitmap-font label: glyphs from the page, kerning, a centred second line, and the node colour as a tint.
+TEST_F(NodeKindsDrawTest, BitmapFontLabel) {
+    testsupport::TempDir dir;
+    std::vector<uint8_t> px(16 * 8 * 4, 255);
+    for (int i = 0; i < 16 * 8; ++i) {
+        const bool left = i % 16 < 8;
+        px[i * 4] = left ? 255 : 0, px[i * 4 + 1] = left ? 0 : 255, px[i * 4 + 2] = 0;
+    }
+    Image page;
+    page.initWithRawData(16, 8, Image::PixelFormat::RGBA8888, std::move(px));
+    ASSERT_TRUE(page.saveToFile(dir.file("page.png")));
+    testsupport::writeFile(dir.file("f.fnt"),
+                           "info face=\"T\" size=8\ncommon lineHeight=10 base=8 scaleW=16 scaleH=8 pages=1\n"
+                           "page id=0 file=\"page.png\"\nchars count=2\n"
+                           "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0\n"
+                           "char id=66 x=8 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=9 page=0\n"
+                           "kerning first=65 second=66 amount=-1\n");
+    Label* label = Label::createWithBMFont(dir.file("f.fnt"), "AB\nA", TextHAlignment::Center);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringNumLines(), 2);
+    EXPECT_EQ(label->getContentSize(), Size(16, 20));  // 8 + 9 - 1 wide, two lines of 10
+    label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    label->setColor(Color3B(255, 255, 0));
+    Image image = draw(*label, 16, 20);
+    EXPECT_EQ(pixel(image, 2, 4), Color4B::RED);
+    EXPECT_EQ(pixel(image, 12, 4), Color4B::GREEN);  // B starts at 7
+    EXPECT_EQ(pixel(image, 3, 14).a, 0);             // the lone A is centred: 4..11
+    EXPECT_EQ(pixel(image, 5, 14), Color4B::RED);
+    label->setColor(Color3B(0, 255, 255));  // the tint reaches the glyphs
+    EXPECT_EQ(pixel(draw(*label, 16, 20), 2, 4), Color4B(0, 0, 0, 255));
+    TextureCache::getInstance()->removeAllTextures();
+}
+
 // Corners keep their pixels, edges stretch one way, the centre both ways.
 TEST_F(NodeKindsDrawTest, NineSliceStretch) {
     // 6x6: a 2-pixel red frame with a green centre, one blue corner pixel at the top-left.
