@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/base/Geometry.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/DrawContext.h"
 
@@ -20,6 +21,8 @@ class Texture2D;
 class RenderContext final : public DrawContext {
 public:
     explicit RenderContext(Renderer& renderer) : renderer_(&renderer) {}
+    /// With a view (world points, e.g. the visible rectangle), sprites wholly outside it are not drawn.
+    RenderContext(Renderer& renderer, const Rect& visible) : view(visible), renderer_(&renderer) {}
 
     Renderer& getRenderer() const { return *renderer_; }
 
@@ -28,6 +31,9 @@ public:
 
     /// Queues the subtree's drawing on the renderer (does not render).
     static void visitInto(Renderer& renderer, Node& root);
+
+    /// The world rectangle that can be seen; empty (the default) draws everything.
+    Rect view;
 
     /// While a sprite batch visits its children, their quads (world space) are collected here instead of being
     /// queued one by one; null outside a batch.

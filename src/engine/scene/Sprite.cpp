@@ -1,5 +1,6 @@
 #include "engine/scene/Sprite.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -295,6 +296,17 @@ void Sprite::draw(DrawContext& context, const AffineTransform& world, bool world
         refreshQuad();
         worldQuad_ = quad_.transformed(world);
         worldQuadValid_ = true;
+        const Quad& q = worldQuad_;
+        const float minX = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
+        const float maxX = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
+        const float minY = std::min(std::min(q.bl.y, q.br.y), std::min(q.tl.y, q.tr.y));
+        const float maxY = std::max(std::max(q.bl.y, q.br.y), std::max(q.tl.y, q.tr.y));
+        worldBounds_ = Rect(minX, minY, maxX - minX, maxY - minY);
+    }
+    const Rect& view = rc->view;
+    if (!view.isEmpty() && (worldBounds_.getMaxX() < view.getMinX() || worldBounds_.getMinX() > view.getMaxX() ||
+                            worldBounds_.getMaxY() < view.getMinY() || worldBounds_.getMinY() > view.getMaxY())) {
+        return;
     }
     if (rc->batchQuads != nullptr) {
         rc->batchQuads->push_back(worldQuad_);

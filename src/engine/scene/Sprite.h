@@ -20,7 +20,8 @@ class SpriteFrame;
 /// textures), the blend function (by default (ONE, ONE_MINUS_SRC_ALPHA) for premultiplied textures and
 /// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) for the others) and the program: the program state's when one is set, else
 /// the program, else the renderer's textured default. Sprites that share texture, program, state and blend are
-/// drawn in one call when they follow each other. A sprite without a texture draws its texture rect's area in white.
+/// drawn in one call when they follow each other. Outside the RenderContext's view (when it has one) nothing is
+/// drawn. A sprite without a texture draws its texture rect's area in white.
 class Sprite : public Node {
 public:
     static Sprite* create();
@@ -116,6 +117,7 @@ private:
     mutable bool quadDirty_ = true;
     mutable bool colorDirty_ = true;
     Quad worldQuad_;
+    Rect worldBounds_;
     bool worldQuadValid_ = false;
 };
 

@@ -267,6 +267,17 @@ TEST_F(SpriteDrawTest, ContentSizeStretchesAndEmptySpriteDrawsNothing) {
     Image image = draw(*s, 8, 4);
     EXPECT_EQ(pixel(image, 0, 0), Color4B::RED);
     EXPECT_EQ(pixel(image, 7, 3), Color4B::RED);
+    // Culling by the context's view: a sprite wholly outside is not queued, one touching it is.
+    RefPtr<Node> root = Node::create();
+    for (float x : {-20.0f, 5.0f, 70.0f}) {
+        Sprite* c = Sprite::createWithTexture(texture_);  // 4x4 around x
+        c->setPosition(x, 5);
+        root->addChild(c);
+    }
+    RenderContext view(renderer(), Rect(0, 0, 64, 64));
+    root->visit(view);
+    renderer().render();
+    EXPECT_EQ(renderer().getStats().quads, 1);
     RefPtr<Sprite> empty = Sprite::create();
     draw(*empty, 4, 4);
     EXPECT_EQ(renderer().getStats().quads, 0);
