@@ -250,3 +250,108 @@ INSTANTIATE_TEST_SUITE_P(SharedPhotos, PhotoReference, ::testing::ValuesIn(share
                              }
                              return name;
                          });
+
+namespace {
+
+// The heap operations of the library and of the reference behind one face, so that the worked examples below check
+// both: they share no code, and a misread tie rule in both would pass every comparison between them.
+struct LibraryHeap {
+    using Node = model::OctTreeNode;
+    static std::unique_ptr<Node> tree(const std::vector<model::PixelCountInfo>& counts) {
+        return PixelUtils::createOctTree(counts);
+    }
+    static std::vector<Node*> leafHeap(Node* root) { return PixelUtils::makeLeafHeap(root); }
+    static void pop(std::vector<Node*>& h) { PixelUtils::popHeap(h); }
+    static void push(std::vector<Node*>& h) { PixelUtils::pushHeap(h); }
+    static Tintel color(const Node* n) { return n->averageColor(); }
+};
+
+struct ReferenceHeap {
+    using Node = reference::Node;
+    static std::unique_ptr<Node> tree(const std::vector<model::PixelCountInfo>& counts) {
+        return std::unique_ptr<Node>(reference::createOctTree(counts));
+    }
+    static std::vector<Node*> leafHeap(Node* root) { return reference::makeLeafHeap(root); }
+    static void pop(std::vector<Node*>& h) { reference::popHeap(h); }
+    static void push(std::vector<Node*>& h) { reference::pushHeap(h); }
+    static Tintel color(const Node* n) { return n->average(); }
+};
+
+// Leaf k has colour (0, k / 2, k % 2): all share one level-1 parent, in slot order, so the breadth-first list is the
+// leaves in k order. The result names each heap element by its k.
+template <typename Ops>
+std::vector<int> leafHeapOrder(const std::vector<int>& counts) {
+    std::vector<model::PixelCountInfo> infos;
+    for (size_t k = 0; k < counts.size(); ++k) {
+        infos.emplace_back(Tintel(0, uint8_t(k / 2), uint8_t(k % 2)), counts[k]);
+    }
+    const auto root = Ops::tree(infos);
+    std::vector<int> order;
+    for (const auto* n : Ops::leafHeap(root.get())) {
+        order.push_back(Ops::color(n).g * 2 + Ops::color(n).b);
+    }
+    return order;
+}
+
+// Pops once from a heap of standalone level-0 nodes with the given counts; names the elements by their index.
+template <typename Ops>
+std::vector<int> afterPop(const std::vector<int>& counts) {
+    std::vector<std::unique_ptr<typename Ops::Node>> owned;
+    std::vector<typename Ops::Node*> h;
+    for (int c : counts) {
+        owned.push_back(std::make_unique<typename Ops::Node>(0));
+        owned.back()->pixelCount = c;
+        h.push_back(owned.back().get());
+    }
+    Ops::pop(h);
+    std::vector<int> order;
+    for (const auto* n : h) {
+        for (size_t i = 0; i < owned.size(); ++i) {
+            if (owned[i].get() == n) {
+                order.push_back(int(i));
+            }
+        }
+    }
+    return order;
+}
+
+template <typename Ops>
+void checkHeapTieRules() {
+    // Bottom-up build: on equal rank the right child fills the hole; a lone last child moves up; v moves back up
+    // only past parents that rank after it.
+    EXPECT_EQ(leafHeapOrder<Ops>({1, 1}), (std::vector<int>{1, 0})) << "the lone last child moves up";
+    EXPECT_EQ(leafHeapOrder<Ops>({1, 1, 1}), (std::vector<int>{2, 1, 0})) << "the right child on equal rank";
+    EXPECT_EQ(leafHeapOrder<Ops>({2, 1, 1, 1}), (std::vector<int>{2, 3, 0, 1}));
+    EXPECT_EQ(leafHeapOrder<Ops>({1, 1, 2}), (std::vector<int>{1, 0, 2}));
+
+    // Pop: ranking after both equal children goes left; an element equal to its only child stays.
+    EXPECT_EQ(afterPop<Ops>({1, 2, 2, 3}), (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(afterPop<Ops>({1, 1, 1}), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(afterPop<Ops>({1, 1, 5, 4}), (std::vector<int>{1, 3, 2, 0})) << "ranks after the left only";
+    EXPECT_EQ(afterPop<Ops>({1, 5, 1, 5}), (std::vector<int>{2, 1, 3, 0})) << "ranks after the right only";
+
+    // Push: an element of equal rank moves up past its parent.
+    std::vector<model::PixelCountInfo> infos = {{Tintel(0, 0, 0), 1}, {Tintel(0, 0, 1), 1}};
+    const auto root = Ops::tree(infos);
+    auto h = Ops::leafHeap(root.get());
+    typename Ops::Node extra(0);
+    extra.pixelCount = 1;
+    h.push_back(&extra);
+    Ops::push(h);
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_EQ(h[0], &extra);
+    EXPECT_EQ(Ops::color(h[2]), Tintel(0, 0, 1)) << "the old front moved down";
+}
+
+}  // namespace
+
+TEST(PixelUtilsReference, HeapTiesFollowTheWorkedExamples) {
+    {
+        SCOPED_TRACE("library");
+        checkHeapTieRules<LibraryHeap>();
+    }
+    {
+        SCOPED_TRACE("reference");
+        checkHeapTieRules<ReferenceHeap>();
+    }
+}
