@@ -9,10 +9,6 @@
 #include <sstream>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "engine/app/ScriptRunner.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -79,26 +75,6 @@ bool saveShot(const GLView& view, const std::string& path) {
         return false;
     }
     return true;
-}
-
-/// Mesa's software rasteriser makes two small allocations from its generated code on the first draw of a process
-/// and keeps them only in its own code memory, where the leak checker of sanitizer builds cannot see them. One
-/// quad drawn and finished with leak tracking paused keeps them out of the report.
-void warmUpDriver(GLView& view, Renderer& renderer) {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-    view.bindFrame(renderer);
-    const Quad quad = Quad::make(Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), Color4B::WHITE);
-    QuadCommand command;
-    command.quads = &quad;
-    command.quadCount = 1;
-    renderer.addQuads(command);
-    renderer.render();
-    view.present(renderer);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
 }
 
 }  // namespace
@@ -233,8 +209,6 @@ AppRunResult runApp(const AppOptions& options, Application& app, const std::stri
         result.exitCode = 1;
         return result;
     }
-
-    warmUpDriver(*view, *renderer);
 
     VirtualClock virtualClock;
     RealClock realClock;

@@ -7,10 +7,6 @@
 #include "engine/platform/Image.h"
 #include "engine/render/Renderer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 using engine::GLView;
 using engine::InputEvent;
 using engine::InputQueue;
@@ -64,10 +60,6 @@ TEST(GLView, HeadlessFrameReadsBackAndSkipsUnreadFrames) {
     ASSERT_NE(renderer, nullptr);
     EXPECT_NEAR(view->getViewMetrics().scaleX, 0.5f, 0.001f);  // 832 / 1663: the height decides
 
-    // The software rasteriser's first draw keeps two allocations the leak checker cannot follow (see the host).
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
     view->bindFrame(*renderer);
     renderer->clear(engine::Color4F{1, 0, 0, 1});
     const auto quad = engine::Quad::make(engine::Rect(0, 0, 1, 1), engine::Rect(0, 0, 1, 1), engine::Color4B::RED);
@@ -77,9 +69,6 @@ TEST(GLView, HeadlessFrameReadsBackAndSkipsUnreadFrames) {
     renderer->addQuads(command);
     renderer->render();
     view->present(*renderer);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
     view->bindFrame(*renderer, false);
     renderer->clear(engine::Color4F{0, 0, 1, 1});
     renderer->render();

@@ -5,46 +5,9 @@
 
 #include "engine/render/ProgramCache.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define RENDERTEST_LSAN 1
-#endif
-
 namespace rendertest {
 
 using namespace engine;
-
-namespace {
-
-/// Mesa's software rasteriser makes two small allocations from its generated code on the first draw of a process
-/// and keeps them only in its own code memory, which the leak checker cannot see. A first frame drawn here with
-/// leak tracking paused keeps those out of every test's report (our own code runs again, tracked, in the tests).
-void warmUp(Renderer& renderer) {
-#ifdef RENDERTEST_LSAN
-    __lsan_disable();
-#endif
-    {
-        AutoreleasePool pool;
-        RefPtr<RenderTarget> target = RenderTarget::create(2, 2);
-        if (target) {
-            target->begin(renderer);
-            const Quad quad = Quad::make(Rect(0, 0, 2, 2), Rect(0, 0, 1, 1), Color4B::WHITE);
-            QuadCommand command;
-            command.quads = &quad;
-            command.quadCount = 1;
-            renderer.addQuads(command);
-            target->end(renderer);
-            renderer.render();
-            Image pixels;
-            target->readPixels(pixels);  // waits for the rasteriser to finish
-        }
-    }
-#ifdef RENDERTEST_LSAN
-    __lsan_enable();
-#endif
-}
-
-}  // namespace
 
 Renderer* sharedRenderer() {
     static std::unique_ptr<GLContext> context;
@@ -55,9 +18,6 @@ Renderer* sharedRenderer() {
         context = GLContext::createOffscreen();
         if (context) {
             renderer = Renderer::create();
-        }
-        if (renderer) {
-            warmUp(*renderer);
         }
     }
     return renderer.get();

@@ -24,7 +24,7 @@ public:
     bool makeCurrent() override { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
     // Nothing is shown, but each frame's work must still be finished: a deferring driver (Mesa's llvmpipe) keeps
     // every frame's commands, and with a mere flush runs ahead with several frames in memory.
-    void swapBuffers() override { glFinish(); }
+    void swapBuffers() override { GL_CHECK(glFinish()); }
 
 private:
     EGLDisplay display_;

@@ -8,10 +8,6 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/RenderContext.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace nodestest {
 
 using namespace engine;
@@ -57,16 +53,7 @@ Image NodeDrawTest::draw(Node& root, int width, int height, Color4F clearColor) 
 }
 
 void NodeDrawTest::renderFrame() {
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's software GL compiles shader variants while drawing and keeps some of that memory for the life of the
-    // process, reached only from its JIT code (no frame pointers: LeakSanitizer cannot even name the module).
-    // The renderer's own allocations are checked by the render tests.
-    __lsan_disable();
-#endif
     renderer_->render();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
 }
 
 Texture2D* NodeDrawTest::makeTexture(int width, int height, Color4B (*pixelOf)(int x, int y), bool premultiply) {
@@ -136,11 +123,3 @@ int countOpaque(const Image& image, int threshold) {
 }
 
 }  // namespace nodestest
-
-// Mesa's software rasteriser keeps a few JIT allocations past exit, with stacks LeakSanitizer cannot walk (they end
-// in a bogus frame); only the GL driver's modules and such stacks are matched.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libubsan.so\n"
-           "leak:swrast_dri.so\n"
-           "leak:libLLVM\n";
-}
