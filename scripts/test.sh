@@ -26,11 +26,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== worker-thread suites under ThreadSanitizer"
-tsan_targets=(test_engine_platform test_engine_network)
+# target:filter — the suites whose code runs on worker threads (settings, main-thread queue, HTTP, texture loads,
+# thread-safe autorelease).
+tsan_targets=(test_engine_platform:* test_engine_network:* test_engine_base:* "test_engine_render:TextureCache*")
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIXELART_WERROR=ON -DPIXELART_TSAN=ON \
     -DPIXELART_BENCH=OFF >/dev/null
-for t in "${tsan_targets[@]}"; do
+for entry in "${tsan_targets[@]}"; do
+    t="${entry%%:*}"
     cmake --build build/tsan --target "$t" -j "$jobs"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/"$t" --gtest_brief=1
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/"$t" --gtest_brief=1 \
+        --gtest_filter="${entry#*:}"
 done
 echo "all test stages passed"
