@@ -257,6 +257,9 @@ TEST(Shell, BadArgumentsAndScriptsAreRefusedWithAReason) {
         {{"--script"}, 2, "needs a value"},
         {{"--headless", "--script", dir.file("bad.txt")}, 2, "line 2"},
         {{"--headless", "--script", dir.file("missing.txt")}, 2, "cannot read the script"},
+        {{"--language", "klingon"}, 2, "unknown language"},
+        {{"--resources", dir.file("nowhere")}, 2, "no folder"},
+        {{"--data"}, 2, "needs a value"},
     };
     for (const Case& c : cases) {
         const ShellRun r = runShell(c.args, dir);

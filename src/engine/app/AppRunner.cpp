@@ -13,7 +13,9 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/Language.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -85,7 +87,10 @@ const char* AppOptions::usage() {
            "  --script FILE   play the input script (tap, drag, pinch, wait, screenshot, quit ...)\n"
            "  --shots DIR     folder for the script's screenshots (default out/shots)\n"
            "  --size WxH      frame size in pixels (window 432x936, headless 768x1663)\n"
-           "  --draw-every-frame  headless: fill the pixels of every frame, not only of those screenshots read\n";
+           "  --draw-every-frame  headless: fill the pixels of every frame, not only of those screenshots read\n"
+           "  --resources DIR the shipped resources folder (default: found beside the executable)\n"
+           "  --data DIR      the player's folder for this run (default $XDG_DATA_HOME/pixelart)\n"
+           "  --language CODE the language to use instead of the locale's (fr, de-de, ... or 0-12)\n";
 }
 
 bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::string& error) {
@@ -120,6 +125,27 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
             }
         } else if (arg == "--draw-every-frame") {
             out.drawEveryFrame = true;
+        } else if (arg == "--resources") {
+            if (!value(out.resourcesDir)) {
+                return false;
+            }
+            if (!FileUtils::getInstance()->isDirectoryExist(out.resourcesDir)) {
+                error = "--resources: no folder " + out.resourcesDir;
+                return false;
+            }
+        } else if (arg == "--data") {
+            if (!value(out.dataDir)) {
+                return false;
+            }
+        } else if (arg == "--language") {
+            LanguageType language;
+            if (!value(out.language)) {
+                return false;
+            }
+            if (!Language::parse(out.language, language)) {
+                error = "--language: unknown language " + out.language;
+                return false;
+            }
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else {
@@ -169,6 +195,15 @@ void queueOnDirector(Director& director, const InputEvent& event) {
 AppRunResult runApp(const AppOptions& options, Application& app, const std::string& defaultScript) {
     AppRunResult result;
     const bool wantHeadless = options.headless || !GLView::hasDisplayEnvironment();
+    if (!options.resourcesDir.empty()) {
+        FileUtils::getInstance()->setResourceRoot(options.resourcesDir);
+    }
+    if (!options.dataDir.empty()) {
+        FileUtils::getInstance()->setWritablePath(options.dataDir);
+    }
+    if (LanguageType language; !options.language.empty() && Language::parse(options.language, language)) {
+        Language::setDeviceLanguage(language);
+    }
 
     Script script;
     std::string error;

@@ -25,10 +25,16 @@ struct AppOptions {
     /// Headless runs rasterise only the frames a screenshot reads (software GL spends most of a frame filling
     /// pixels); this draws every frame, as a window does.
     bool drawEveryFrame = false;
+    /// The shipped resources folder; empty finds it beside the executable (or from $PIXELART_RESOURCES).
+    std::string resourcesDir;
+    /// The player's writable folder for this run; empty uses the default ($XDG_DATA_HOME/pixelart/).
+    std::string dataDir;
+    /// The language the game treats as the device's ("fr", "de-de", or 0-12); empty reads the locale.
+    std::string language;
     bool help = false;
 
-    /// Reads --headless, --script FILE, --shots DIR, --size WxH, --draw-every-frame, --help. False with the reason on a
-    /// bad argument.
+    /// Reads --headless, --script FILE, --shots DIR, --size WxH, --draw-every-frame, --resources DIR, --data DIR,
+    /// --language CODE, --help. False with the reason on a bad argument.
     static bool parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
     static const char* usage();
 };
