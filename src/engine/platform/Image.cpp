@@ -214,22 +214,35 @@ bool Image::encodePNG(std::string& out) const {
     if (width_ <= 0 || height_ <= 0) {
         return false;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width_);
-    image.height = static_cast<png_uint_32>(height_);
-    image.format = hasAlpha() ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t needed = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &needed, 0, pixels_.data(), 0, nullptr)) {
+    // One pass straight into the output: the simplified writer would compress twice (size query, then write).
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    out.resize(needed);
-    if (!png_image_write_to_memory(&image, out.data(), &needed, 0, pixels_.data(), 0, nullptr)) {
+    out.clear();
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
         out.clear();
         return false;
     }
-    out.resize(needed);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
+                 hasAlpha() ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(width_) * static_cast<size_t>(getBytesPerPixel());
+    for (int y = 0; y < height_; ++y) {
+        png_write_row(png, const_cast<png_bytep>(pixels_.data() + stride * static_cast<size_t>(y)));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return true;
 }
 

@@ -140,14 +140,18 @@ bool RenderTarget::readPixels(Image& out) const {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     const size_t rowBytes = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> glRows(rowBytes * static_cast<size_t>(h));
-    GL_CHECK(glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, glRows.data()));
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(h));
+    GL_CHECK(glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous)));
-    // GL gives the bottom row first; images keep the top row first.
-    std::vector<uint8_t> pixels(glRows.size());
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(&pixels[static_cast<size_t>(y) * rowBytes], &glRows[static_cast<size_t>(h - 1 - y) * rowBytes],
-                    rowBytes);
+    // GL gives the bottom row first; images keep the top row first. Flipped in place: a screenshot of a tall frame
+    // is several megabytes, and a second copy of it would only add to the peak.
+    std::vector<uint8_t> row(rowBytes);
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = &pixels[static_cast<size_t>(top) * rowBytes];
+        uint8_t* b = &pixels[static_cast<size_t>(bottom) * rowBytes];
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
     }
     return out.initWithRawData(w, h, Image::PixelFormat::RGBA8888, std::move(pixels));
 }
