@@ -11,14 +11,14 @@ namespace {
 constexpr int kMaxWidth = 64;
 
 // Reads up to two digits; false when the number is larger than kMaxWidth.
-bool readSmallNumber(const std::string& text, size_t& i, std::string& spec) {
+bool readSmallNumber(const std::string& text, size_t& i, std::string& directive) {
     int value = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         value = value * 10 + (text[i] - '0');
         if (value > kMaxWidth) {
             return false;
         }
-        spec.push_back(text[i++]);
+        directive.push_back(text[i++]);
     }
     return true;
 }
@@ -45,16 +45,16 @@ bool formatIntegers(const std::string& format, std::initializer_list<int> values
             result.push_back('%');
             continue;
         }
-        std::string spec = "%";
+        std::string directive = "%";
         while (i < format.size() && std::strchr("-+ #0", format[i]) != nullptr) {
-            spec.push_back(format[i++]);
+            directive.push_back(format[i++]);
         }
-        if (!readSmallNumber(format, i, spec)) {
+        if (!readSmallNumber(format, i, directive)) {
             return false;
         }
         if (i < format.size() && format[i] == '.') {
-            spec.push_back(format[i++]);
-            if (!readSmallNumber(format, i, spec)) {
+            directive.push_back(format[i++]);
+            if (!readSmallNumber(format, i, directive)) {
                 return false;
             }
         }
@@ -63,12 +63,12 @@ bool formatIntegers(const std::string& format, std::initializer_list<int> values
             return false;
         }
         char conversion = format[i];
-        spec.push_back(conversion);
+        directive.push_back(conversion);
         char buffer[160];
         int value = *next++;
         int written = (conversion == 'd' || conversion == 'i')
-                          ? std::snprintf(buffer, sizeof buffer, spec.c_str(), value)
-                          : std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(value));
+                          ? std::snprintf(buffer, sizeof buffer, directive.c_str(), value)
+                          : std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<unsigned>(value));
         if (written < 0) {
             return false;
         }
