@@ -20,7 +20,13 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DPIXELART_FUZZ=ON -DPIXELART_TESTS=OFF -DPIXELART_BENCH=OFF \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 # Keep going past a target that does not build, so the others still run.
-cmake --build "$build" --target "${targets[@]}" -j 8 -- -k 0 || echo "== some targets did not build"
+# FUZZ_STRICT=1 (CI) fails instead.
+if ! cmake --build "$build" --target "${targets[@]}" -j 8 -- -k 0; then
+    echo "== some targets did not build"
+    if [ "${FUZZ_STRICT:-0}" = 1 ]; then
+        exit 1
+    fi
+fi
 
 pids=()
 built=()

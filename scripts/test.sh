@@ -37,4 +37,7 @@ for entry in "${tsan_targets[@]}"; do
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/"$t" --gtest_brief=1 \
         --gtest_filter="${entry#*:}"
 done
+echo "== fuzz targets: strict build and a short run of each on its seeds"
+FUZZ_STRICT=1 bash fuzz/run.sh 15
+
 echo "all test stages passed"
