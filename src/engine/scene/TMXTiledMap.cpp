@@ -96,6 +96,13 @@ bool TMXTiledMap::initWithXML(std::string_view tmxText, const std::string& resou
             Size(ts->FloatAttribute("tilewidth", tileSize_.width), ts->FloatAttribute("tileheight", tileSize_.height));
         tileset.spacing = std::max(0, ts->IntAttribute("spacing", 0));
         tileset.margin = std::max(0, ts->IntAttribute("margin", 0));
+        // Drawing divides by the tile width, so a tileset without a usable tile size cannot be shown.
+        if (!(tileset.tileSize.width >= 1.0f && tileset.tileSize.height >= 1.0f &&
+              tileset.tileSize.width < static_cast<float>(kMaxTiles) &&
+              tileset.tileSize.height < static_cast<float>(kMaxTiles))) {
+            error = "tileset tile size missing or out of range";
+            return false;
+        }
         if (const tinyxml2::XMLElement* image = ts->FirstChildElement("image");
             image != nullptr && image->Attribute("source") != nullptr) {
             tileset.image = resourceFolder + image->Attribute("source");
@@ -161,7 +168,8 @@ void TMXTiledMap::draw(DrawContext& context, const AffineTransform& world, bool 
     const Tileset& ts = tilesets_[0];
     const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
     const int columns =
-        std::max(1, static_cast<int>((tw - ts.margin * 2 + ts.spacing) / (ts.tileSize.width + ts.spacing)));
+        std::max(1, static_cast<int>((tw - 2.0f * static_cast<float>(ts.margin) + static_cast<float>(ts.spacing)) /
+                                     (ts.tileSize.width + static_cast<float>(ts.spacing))));
     const int w = static_cast<int>(mapSize_.width), h = static_cast<int>(mapSize_.height);
     const Color4B color =
         detail::vertexColor(getDisplayedColor(), getDisplayedOpacity(), texture_->hasPremultipliedAlpha());

@@ -1,3 +1,5 @@
+#include <cctype>
+
 #include "NodesTestSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -220,6 +222,42 @@ TEST_F(NodeKindsDrawTest, TiledMapDrawsItsTiles) {
     Image image = draw(*map, 4, 2);
     EXPECT_EQ(pixel(image, 0, 0), Color4B::GREEN);
     EXPECT_EQ(pixel(image, 3, 1), Color4B::RED);
+    TextureCache::getInstance()->removeAllTextures();
+}
+
+// Every number of a good map swapped for an extreme one, and every truncation: each map is refused or drawn, never
+// read past or computed with out of range values (this runs under the sanitizers in CI).
+TEST_F(NodeKindsDrawTest, TiledMapsWithDamagedNumbersAreRefusedOrDrawn) {
+    testsupport::TempDir dir;
+    Image tiles;
+    tiles.initWithRawData(4, 2, Image::PixelFormat::RGBA8888, std::vector<uint8_t>(4 * 2 * 4, 255));
+    ASSERT_TRUE(tiles.saveToFile(dir.file("tiles.png")));
+    const std::string good =
+        "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"2\" tileheight=\"2\">"
+        "<tileset firstgid=\"1\" tilewidth=\"2\" tileheight=\"2\" spacing=\"0\" margin=\"0\">"
+        "<image source=\"tiles.png\"/></tileset><layer name=\"l\"><data encoding=\"csv\">2,1</data></layer></map>";
+    std::vector<std::string> variants;
+    for (size_t n = 0; n < good.size(); ++n) {
+        variants.push_back(good.substr(0, n));
+    }
+    for (size_t i = 0; i < good.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(good[i])) == 0) {
+            continue;
+        }
+        for (const char* value : {"-1", "2000000000", "4294967295", "1e-30", "1e30", "nan", "-2147483648"}) {
+            variants.push_back(good.substr(0, i) + value + good.substr(i + 1));
+        }
+    }
+    testsupport::LogCapture log;
+    int drawn = 0;
+    for (const std::string& text : variants) {
+        RefPtr<TMXTiledMap> map = TMXTiledMap::createWithXML(text, dir.path() + "/");
+        if (map && map->getMapSize().width * map->getMapSize().height <= 16.0f) {  // keeps the frame small
+            draw(*map, 8, 8);
+            ++drawn;
+        }
+    }
+    EXPECT_GT(drawn, 0);
     TextureCache::getInstance()->removeAllTextures();
 }
 

@@ -91,6 +91,8 @@ TEST_F(SpriteSheetTest, RefusesDamagedSheets) {
         plist(good + "<key>bad.png</key><string>x</string>", 2),
         plist(good + "<key>bad.png</key><dict><key>frame</key><string>{{0,0},{-1,1}}</string></dict>", 2),
         plist(good, 7),  // unknown format
+        "<plist><dict><key>frames</key><dict>" + good +
+            "</dict><key>metadata</key><dict><key>format</key><real>1e30</real></dict></dict></plist>",
         plist(good + "<key>bad.png</key><dict><key>x</key><integer>99999999999</integer></dict>", 0),
         plist(good, 2).substr(0, 120),  // truncated
         "<plist><dict><key>frames</key>" + deep + "</dict></plist>",
@@ -176,6 +178,9 @@ TEST(TMXTiledMapTest, ReadsSizesLayersAndTiles) {
         "</layer></map>",
         "<map width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><layer><data encoding=\"csv\">x</data>"
         "</layer></map>",
+        "<map width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><tileset tilewidth=\"0\"/></map>",
+        "<map width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><tileset tileheight=\"-4\"/></map>",
+        "<map width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><tileset tilewidth=\"nan\"/></map>",
     };
     for (const std::string& text : damaged) {
         EXPECT_EQ(TMXTiledMap::createWithXML(text, ""), nullptr) << text;
