@@ -241,7 +241,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(std::string_view plistText, Textu
     if (const Value* meta = member(root, "metadata"); meta != nullptr && meta->getType() == Value::Type::MAP) {
         float f = 0;
         if (number(meta->asValueMap(), "format", f)) {
-            format = static_cast<int>(f);
+            format = f >= 0.0f && f < 100.0f ? static_cast<int>(f) : -1;  // far out of range is no known format
         }
     }
     const Value* framesValue = member(root, "frames");
