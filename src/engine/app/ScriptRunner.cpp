@@ -1,12 +1,16 @@
 #include "engine/app/ScriptRunner.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
 int ScriptRunner::framesFor(float seconds) {
     const double frames = std::round(static_cast<double>(seconds) * kFramesPerSecond);
-    return frames > 0 ? static_cast<int>(frames) : 0;
+    if (!(frames > 0)) {
+        return 0;
+    }
+    return frames < std::numeric_limits<int>::max() ? static_cast<int>(frames) : std::numeric_limits<int>::max();
 }
 
 void ScriptRunner::pinchAt(InputQueue& queue, float t, bool first, bool last) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/app/InputQueue.h"
 #include "engine/app/ScriptRunner.h"
@@ -207,4 +208,6 @@ TEST(ScriptRunner, FramesForRoundsToTheFixedStep) {
     EXPECT_EQ(engine::ScriptRunner::framesFor(0.0f), 0);
     EXPECT_EQ(engine::ScriptRunner::framesFor(-3.0f), 0);
     EXPECT_EQ(engine::ScriptRunner::framesFor(60.0f), 3600);
+    // A wait longer than any session waits for ever rather than not at all.
+    EXPECT_EQ(engine::ScriptRunner::framesFor(1e30f), std::numeric_limits<int>::max());
 }
