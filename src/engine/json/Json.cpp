@@ -1,7 +1,6 @@
 #include "engine/json/Json.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 
@@ -47,6 +46,39 @@ bool equalsIgnoringCase(const rapidjson::Value& name, std::string_view wanted) {
 
 bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = lowerAscii(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The parser refuses a high surrogate escape without its low half but turns a lone low one ("\uDC00") into bytes
+// that are not UTF-8. Runs on text that parsed, where every backslash starts an escape inside a string. Returns the
+// offset of the offending backslash, or npos.
+size_t findLoneLowSurrogate(std::string_view text) {
+    bool afterHigh = false;
+    for (size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i)) {
+        if (i + 5 < text.size() && text[i + 1] == 'u') {
+            int code = 0;
+            for (size_t k = i + 2; k < i + 6; ++k) {
+                code = code * 16 + hexDigit(text[k]);
+            }
+            if (code >= 0xDC00 && code <= 0xDFFF && !afterHigh) {
+                return i;
+            }
+            afterHigh = code >= 0xD800 && code <= 0xDBFF;
+            i += 6;
+            afterHigh = afterHigh && i < text.size() && text[i] == '\\';
+        } else {
+            afterHigh = false;
+            i += 2;
+        }
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace
@@ -212,23 +244,30 @@ bool JsonDocument::parse(std::string_view bytes) {
     errorText_.clear();
     errorOffset_ = 0;
 
-    rapidjson::MemoryStream memory(bytes.data(), bytes.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);  // skips a BOM
+    // Only a whole byte-order mark is skipped (the library's own skip drops any one of its bytes alone).
+    const size_t start = bytes.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;
+    rapidjson::MemoryStream input(bytes.data() + start, bytes.size() - start);
     rapidjson::Document& doc = impl_->document;
     doc.ParseStream<kParseFlags>(input);
     if (doc.HasParseError()) {
         errorText_ = rapidjson::GetParseError_En(doc.GetParseError());
-        errorOffset_ = doc.GetErrorOffset();
+        errorOffset_ = start + doc.GetErrorOffset();
         doc.SetNull();
         return false;
     }
-    size_t end = input.Tell();
+    size_t end = start + input.Tell();
     while (end < bytes.size() && isJsonSpace(bytes[end])) {
         ++end;
     }
     if (end != bytes.size()) {
         errorText_ = "The document root must not be followed by other values.";
         errorOffset_ = end;
+        doc.SetNull();
+        return false;
+    }
+    if (size_t lone = findLoneLowSurrogate(bytes.substr(start, end - start)); lone != std::string_view::npos) {
+        errorText_ = "The surrogate pair in string is invalid.";
+        errorOffset_ = start + lone;
         doc.SetNull();
         return false;
     }

@@ -35,6 +35,10 @@ TEST(JsonTest, MalformedInputIsAnErrorWithItsOffset) {
         {"trailing value", "{} []", 3},
         {"NUL then more", std::string("{}\0{}", 5), 2},
         {"invalid UTF-8", "[\"\xff\"]", 2},
+        {"lone low surrogate escape", "[\"ab\\udc00\"]", 4},
+        {"low surrogate escape after a whole pair", "[\"\\ud83d\\ude00\\udc00\"]", 14},
+        {"byte-order-mark byte alone", "\xbb{}", 0},
+        {"first two byte-order-mark bytes", "\xef\xbb[1]", 0},
         {"trailing comma", "[1,]", 3},
         {"control character in string", "\"a\tb\"", 2},
         {"unclosed deep nesting", std::string(100000, '['), 100000},
@@ -54,6 +58,11 @@ TEST(JsonTest, MalformedInputIsAnErrorWithItsOffset) {
 TEST(JsonTest, ParsesWithByteOrderMarkBlanksAndDeepNesting) {
     auto doc = parsed("\xef\xbb\xbf  {\"a\": [1, 2]}\r\n\t ");
     EXPECT_EQ(doc.root().find("a").size(), 2);
+    // A surrogate pair, and an escaped backslash before the text "udc00", are fine.
+    auto escapes = parsed(R"(["\ud83d\ude00", "\\udc00", "\ud83d\udE00\u00e9"])");
+    EXPECT_EQ(escapes.root().itemAt(0).stringView(), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(escapes.root().itemAt(1).stringView(), "\\udc00");
+    EXPECT_EQ(escapes.root().itemAt(2).stringView(), "\xf0\x9f\x98\x80\xc3\xa9");
 
     std::string deep = std::string(200000, '[') + std::string(200000, ']');
     auto deepDoc = parsed(deep);
