@@ -10,6 +10,7 @@
 #include "engine/platform/FileUtils.h"
 
 // jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace engine {
@@ -29,7 +30,12 @@ void jpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-void jpegSilence(j_common_ptr, int) {}
+// Warnings stay quiet, except that a file cut short is an error: the library would pad it out with grey.
+void jpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        jpegErrorExit(cinfo);
+    }
+}
 
 bool endsWithNoCase(const std::string& s, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -156,7 +162,7 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size) {
     JpegErrorManager err;
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = jpegErrorExit;
-    err.base.emit_message = jpegSilence;
+    err.base.emit_message = jpegWarning;
     err.message[0] = '\0';
     // Pixels go straight into the member so nothing local changes between setjmp and a longjmp.
     pixels_.clear();

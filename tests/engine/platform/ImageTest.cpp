@@ -79,6 +79,7 @@ TEST(Image, BadInputGivesAClearErrorNeverACrash) {
         {"png signature only", png.substr(0, 8), "PNG"},
         {"truncated png", png.substr(0, png.size() / 2), "PNG"},
         {"truncated jpeg", jpg.substr(0, 40), "JPEG"},
+        {"jpeg cut in its scan data", jpg.substr(0, jpg.size() - 6), "JPEG"},
     };
     for (const auto& c : cases) {
         Image img;
