@@ -315,6 +315,14 @@ bool HttpClient::send(const HttpRequest& request) {
         refusal = "only http:// and https:// addresses are supported";
     } else if (request.getRequestType() == HttpRequest::Type::UNKNOWN) {
         refusal = "unknown request type";
+    } else {
+        // The library sends header lines as given: a line break inside one would start header lines of its own.
+        for (const std::string& line : request.getHeaders()) {
+            if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+                refusal = "a header line holds a line break or a NUL";
+                break;
+            }
+        }
     }
     if (refusal) {
         logError(kTag, "request to \"%s\" refused: %s", request.getUrl().c_str(), refusal);

@@ -25,8 +25,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     /// Queues the request and returns at once. A request with an address that is not http:// or https:// (or an
-    /// UNKNOWN type) is not sent: it is answered with code -1 and an error text, also on the main thread, and send
-    /// returns false.
+    /// UNKNOWN type, or a header line holding a line break or a NUL) is not sent: it is answered with code -1 and an
+    /// error text, also on the main thread, and send returns false.
     bool send(const HttpRequest& request);
 
     /// Default seconds to connect (30) and for a whole exchange (60), used when a request sets none.

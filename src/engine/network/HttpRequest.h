@@ -26,7 +26,8 @@ public:
     void setRequestData(const char* data, size_t size) { body_.assign(data, size); }
     void setRequestData(std::string body) { body_ = std::move(body); }
     const std::string& getRequestData() const { return body_; }
-    /// Header lines as "Name: value" (the blank after the colon is optional).
+    /// Header lines as "Name: value" (the blank after the colon is optional). A request with a line holding a line
+    /// break or a NUL is not sent.
     void setHeaders(std::vector<std::string> headers) { headers_ = std::move(headers); }
     const std::vector<std::string>& getHeaders() const { return headers_; }
     /// A caller's label, handed back in the response.

@@ -64,6 +64,9 @@ protected:
             hangWake_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
             res.set_content("late", "text/plain");
         });
+        server_.Get("/to-echo", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
+        server_.Get("/to-file",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
         server_.set_tcp_nodelay(true);  // else reused connections wait for delayed acknowledgements
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
@@ -146,6 +149,7 @@ TEST_F(HttpClientTest, AnswersByMethodAndStatus) {
         {"post empty body", HttpRequest::Type::POST, "/form", "", {"Content-Type: text/plain"}, 200, "text/plain|"},
         {"put", HttpRequest::Type::PUT, "/method", "data", {}, 200, "PUT:data"},
         {"delete", HttpRequest::Type::DELETE, "/method", "", {}, 200, "DELETE:"},
+        {"redirect followed", HttpRequest::Type::GET, "/to-echo", "", {"X-Echo: moved"}, 200, "hello moved"},
         {"not found", HttpRequest::Type::GET, "/nowhere", "", {}, 404, ""},
         {"server error", HttpRequest::Type::GET, "/status/500", "", {}, 500, "status body"},
         {"unavailable", HttpRequest::Type::GET, "/status/503", "", {}, 503, "status body"},
@@ -188,6 +192,11 @@ TEST_F(HttpClientTest, FailuresWithoutAnAnswerGiveMinusOneAndAnErrorText) {
     HttpRequest hung = request(HttpRequest::Type::GET, url("/hang"), "hung");
     hung.setTimeout(0.3f);
     HttpRequest tooBig = request(HttpRequest::Type::GET, url("/big"), "too big");
+    auto withHeader = [this](const char* tag, std::string header) {
+        HttpRequest r = request(HttpRequest::Type::GET, url("/echo"), tag);
+        r.setHeaders({"Accept: */*", std::move(header)});
+        return r;
+    };
     struct Case {
         const char* name;
         HttpRequest request;
@@ -202,6 +211,11 @@ TEST_F(HttpClientTest, FailuresWithoutAnAnswerGiveMinusOneAndAnErrorText) {
         {"no scheme", request(HttpRequest::Type::GET, "127.0.0.1/x", "no scheme"), false},
         {"scheme only", request(HttpRequest::Type::GET, "http://", "scheme only"), false},
         {"unknown type", request(HttpRequest::Type::UNKNOWN, url("/echo"), "unknown type"), false},
+        {"redirect to a file", request(HttpRequest::Type::GET, url("/to-file"), "redirect to a file"), true},
+        {"header with CR LF", withHeader("header with CR LF", "X-Echo: a\r\nX-Injected: 1"), false},
+        {"header with LF", withHeader("header with LF", "X-Echo: a\nX-Injected: 1"), false},
+        {"header with CR", withHeader("header with CR", "X-Echo: a\rb"), false},
+        {"header with NUL", withHeader("header with NUL", std::string("X-Echo: a\0b", 11)), false},
     };
     HttpClient::getInstance()->setMaxResponseSize(1000);
     std::vector<Answer> answers;
