@@ -37,6 +37,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     RefPtr<Action> hold(action);
     element->actions.push_back(Slot{hold, true});
+    // Added by a callback mid-pass, possibly to a target already passed: update() gives it its first step after.
+    freshBehind_ = freshBehind_ || stepping_;
     ++element->live;
     action->startWithTarget(target);
 }
@@ -180,38 +182,50 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 
 void ActionManager::update(float dt) {
     sweep();
+    stepping_ = true;
     // Index walks: elements and actions added during the pass are appended and reached in this same pass.
     for (size_t e = 0; e < elements_.size(); ++e) {
-        Element* element = elements_[e].get();
-        if (element->dead || element->paused) {
-            continue;
-        }
-        if (element->target.expired()) {
-            retire(*element);
-            for (size_t i = 0; i < element->actions.size(); ++i) {
-                removeSlot(*element, i);
-            }
-            continue;
-        }
-        for (size_t i = 0; i < element->actions.size(); ++i) {
-            Slot& slot = element->actions[i];
-            if (!slot.action) {
-                continue;
-            }
-            RefPtr<Action> action = slot.action;  // alive until its step returns, even if removed meanwhile
-            const float stepTime = slot.fresh ? 0.0f : dt;
-            slot.fresh = false;
-            action->step(stepTime);
-            // The step may have appended actions (the vector may have moved) or removed this one.
-            if (action->isDone() && element->actions[i].action == action) {
-                removeSlot(*element, i);
-            }
-            if (element->dead || element->paused || element->target.expired()) {
-                break;
-            }
+        stepElement(*elements_[e], dt, false);
+    }
+    // Actions a callback added to a target already passed still take their first step on this frame.
+    while (freshBehind_) {
+        freshBehind_ = false;
+        for (size_t e = 0; e < elements_.size(); ++e) {
+            stepElement(*elements_[e], 0.0f, true);
         }
     }
+    stepping_ = false;
     sweep();
+}
+
+void ActionManager::stepElement(Element& element, float dt, bool freshOnly) {
+    if (element.dead || element.paused) {
+        return;
+    }
+    if (element.target.expired()) {
+        retire(element);
+        for (size_t i = 0; i < element.actions.size(); ++i) {
+            removeSlot(element, i);
+        }
+        return;
+    }
+    for (size_t i = 0; i < element.actions.size(); ++i) {
+        Slot& slot = element.actions[i];
+        if (!slot.action || (freshOnly && !slot.fresh)) {
+            continue;
+        }
+        RefPtr<Action> action = slot.action;  // alive until its step returns, even if removed meanwhile
+        const float stepTime = slot.fresh ? 0.0f : dt;
+        slot.fresh = false;
+        action->step(stepTime);
+        // The step may have appended actions (the vector may have moved) or removed this one.
+        if (action->isDone() && element.actions[i].action == action) {
+            removeSlot(element, i);
+        }
+        if (element.dead || element.paused || element.target.expired()) {
+            break;
+        }
+    }
 }
 
 // Removals only mark slots and elements; compacting waits for a frame boundary so removing many actions one by

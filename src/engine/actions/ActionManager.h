@@ -68,12 +68,16 @@ private:
 
     Element* find(const Node* target) const;
     void removeSlot(Element& element, size_t index);
+    /// Steps the element's actions by dt (fresh ones by 0); with freshOnly, just the fresh ones.
+    void stepElement(Element& element, float dt, bool freshOnly);
     void retire(Element& element);
     void sweep();
 
     std::unordered_map<const Node*, Element*> byTarget_;
     std::vector<std::unique_ptr<Element>> elements_;
     bool needsSweep_ = false;
+    bool stepping_ = false;
+    bool freshBehind_ = false;  // an action was added while stepping
 };
 
 }  // namespace engine

@@ -99,6 +99,31 @@ TEST_F(ActionTest, InstantActionsActOnTheFrameTheyAreReached) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionTest, ActionStartedFromACallbackOnAnyNodeStartsThatFrame) {
+    // A callback on one node starts actions on a node stepped before it (it had actions first), on itself and on a
+    // node without actions yet: all of them act that frame and finish together.
+    Node* before = addNode();
+    Node* self = addNode();
+    Node* after = addNode();
+    before->runAction(DelayTime::create(10.0f));
+    int frame = 0;
+    std::vector<int> started(3, -1), finished(3, -1);
+    self->runAction(
+        Sequence::create({DelayTime::create(0.2f), CallFunc::create([&] {
+                              Node* nodes[] = {before, self, after};
+                              for (int i = 0; i < 3; ++i) {
+                                  nodes[i]->runAction(Sequence::create(
+                                      {CallFunc::create([&, i] { started[i] = frame; }), DelayTime::create(0.2f),
+                                       CallFunc::create([&, i] { finished[i] = frame; })}));
+                              }
+                          })}));
+    for (frame = 1; frame <= 8; ++frame) {
+        stepEngineFrame(0.1f);
+    }
+    EXPECT_EQ(started, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(finished, (std::vector<int>{5, 5, 5}));
+}
+
 TEST_F(ActionTest, PropertyActionsLandExactlyOnTheirEndValues) {
     Node* n = addNode();
     n->setRotation(350);
