@@ -73,11 +73,12 @@ void TextureCache::addImageAsync(const std::string& fileName, std::function<void
     // Resolved here, so the worker never reads the search paths while the main thread may change them.
     const std::string fullPath = resolveKey(fileName);
     ++pendingAsync_;
-    if (fullPath.empty() || getTextureForKey(fullPath) != nullptr) {
+    Texture2D* cached = fullPath.empty() ? nullptr : getTextureForKey(fullPath);
+    if (fullPath.empty() || cached != nullptr) {
         if (fullPath.empty()) {
             logError("render", "texture file \"%s\" not found in the search paths", fileName.c_str());
         }
-        deliver(fullPath, nullptr, std::move(callback));
+        deliver(fullPath, nullptr, std::move(callback), cached);
         return;
     }
     {
@@ -113,23 +114,27 @@ void TextureCache::workerLoop() {
 }
 
 void TextureCache::deliver(const std::string& fullPath, std::shared_ptr<Image> image,
-                           std::function<void(Texture2D*)> callback) {
+                           std::function<void(Texture2D*)> callback, RefPtr<Texture2D> cached) {
     std::weak_ptr<TextureCache*> weak = self_;
-    MainThread::post([weak, fullPath, image = std::move(image), callback = std::move(callback)] {
-        auto self = weak.lock();
-        if (!self || *self == nullptr) {
-            return;  // the cache went away; nobody is left to hand a texture to
-        }
-        TextureCache* cache = *self;
-        --cache->pendingAsync_;
-        Texture2D* texture = fullPath.empty() ? nullptr : cache->getTextureForKey(fullPath);
-        if (texture == nullptr && image) {
-            texture = cache->addImage(*image, fullPath);
-        }
-        if (callback) {
-            callback(texture);
-        }
-    });
+    MainThread::post(
+        [weak, fullPath, image = std::move(image), callback = std::move(callback), cached = std::move(cached)] {
+            auto self = weak.lock();
+            if (!self || *self == nullptr) {
+                return;  // the cache went away; nobody is left to hand a texture to
+            }
+            TextureCache* cache = *self;
+            --cache->pendingAsync_;
+            Texture2D* texture = fullPath.empty() ? nullptr : cache->getTextureForKey(fullPath);
+            if (texture == nullptr && image) {
+                texture = cache->addImage(*image, fullPath);
+            }
+            if (texture == nullptr) {
+                texture = cached.get();  // removed from the cache after the request, but still a good texture
+            }
+            if (callback) {
+                callback(texture);
+            }
+        });
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {

@@ -61,7 +61,9 @@ private:
     };
     std::string resolveKey(const std::string& name) const;
     void workerLoop();
-    void deliver(const std::string& fullPath, std::shared_ptr<Image> image, std::function<void(Texture2D*)> callback);
+    /// Answers on the main thread; `cached` (main thread only) is handed over if its key was removed meanwhile.
+    void deliver(const std::string& fullPath, std::shared_ptr<Image> image, std::function<void(Texture2D*)> callback,
+                 RefPtr<Texture2D> cached = nullptr);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     int pendingAsync_ = 0;

@@ -133,6 +133,13 @@ TEST_F(TextureCacheTest, AsyncLoadsAnswerOnTheMainThreadDrain) {
     cache.addImageAsync("a.png", [&again](Texture2D* t) { again = t; });
     waitForDeliveries(cache);
     EXPECT_EQ(again, cache.getTextureForKey("a.png"));
+    // Removed before the answer: the request still gets the texture it found.
+    RefPtr<Texture2D> kept;
+    cache.addImageAsync("a.png", [&kept](Texture2D* t) { kept = t; });
+    cache.removeTextureForKey("a.png");
+    waitForDeliveries(cache);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->getPixelsWide(), 3);
 }
 
 TEST_F(TextureCacheTest, DestroyingTheCacheDropsUndeliveredLoads) {
