@@ -394,10 +394,12 @@ void Director::removePurgeHook(int handle) {
 }
 
 void Director::purgeCachedData() {
-    // A copy: a hook may add or remove hooks.
+    // A copy: a hook may add or remove hooks. One removed by an earlier hook is not called (its owner may be gone).
     const auto hooks = purgeHooks_;
     for (const auto& [handle, hook] : hooks) {
-        if (hook) {
+        const bool live = std::any_of(purgeHooks_.begin(), purgeHooks_.end(),
+                                      [h = handle](const auto& entry) { return entry.first == h; });
+        if (live && hook) {
             hook();
         }
     }

@@ -480,10 +480,17 @@ TEST_F(DirectorTest, PurgeCallsTheRegisteredHooksInOrder) {
     });
     const int gone = director->addPurgeHook([this] { log.push_back("gone"); });
     director->removePurgeHook(gone);
+    // A hook whose owner goes away while an earlier hook runs: not called once removed.
+    int owned = 0;
+    director->addPurgeHook([this, &owned] {
+        log.push_back("owner");
+        director->removePurgeHook(owned);
+    });
+    owned = director->addPurgeHook([this] { log.push_back("owned"); });
     director->addPurgeHook([this] { log.push_back("skeletons"); });
     director->purgeCachedData();
     director->purgeCachedData();
-    EXPECT_EQ(take(), (Log{"textures", "once", "skeletons", "textures", "skeletons"}));
+    EXPECT_EQ(take(), (Log{"textures", "once", "owner", "skeletons", "textures", "owner", "skeletons"}));
 }
 
 }  // namespace
