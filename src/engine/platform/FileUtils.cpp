@@ -155,7 +155,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 std::string FileUtils::getWritablePath() {
     if (writablePath_.empty()) {
-        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        // A relative XDG_DATA_HOME is invalid and ignored: it would put the player's data wherever the game was
+        // started from.
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && isAbsolutePath(xdg)) {
             writablePath_ = withSlash(xdg) + "pixelart/";
         } else if (const char* home = std::getenv("HOME"); home && *home) {
             writablePath_ = withSlash(home) + ".local/share/pixelart/";

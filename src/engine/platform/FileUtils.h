@@ -40,8 +40,8 @@ public:
     static bool isAbsolutePath(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
     // --- writable folder -------------------------------------------------------------------------------------
-    /// The player's folder with a trailing "/": set explicitly, else $XDG_DATA_HOME/pixelart/, else
-    /// ~/.local/share/pixelart/. Created on first request.
+    /// The player's folder with a trailing "/": set explicitly, else $XDG_DATA_HOME/pixelart/ (when that is an
+    /// absolute path), else ~/.local/share/pixelart/. Created on first request.
     std::string getWritablePath();
     /// Overrides the writable folder for this run (tests use a temporary folder).
     void setWritablePath(const std::string& path);

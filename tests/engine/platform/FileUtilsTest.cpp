@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "engine/platform/FileUtils.h"
 #include "support/TestSupport.h"
@@ -93,6 +95,42 @@ TEST(FileUtils, WritablePathFollowsOverrideAndIsCreated) {
     EXPECT_FALSE(FileUtils::removeFile(dir.file("x/g")));
     EXPECT_TRUE(FileUtils::removeDirectory(dir.file("x")));
     EXPECT_FALSE(files.isDirectoryExist(dir.file("x")));
+}
+
+TEST(FileUtils, WritablePathDefaultsFromTheEnvironment) {
+    TempDir dir;
+    auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto savedXdg = saved("XDG_DATA_HOME");
+    const auto savedHome = saved("HOME");
+    ::setenv("HOME", dir.file("home").c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string xdg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"absolute XDG_DATA_HOME", dir.file("xdg"), dir.file("xdg/pixelart/")},
+        {"empty XDG_DATA_HOME", "", dir.file("home/.local/share/pixelart/")},
+        {"relative XDG_DATA_HOME is ignored", "relative/data", dir.file("home/.local/share/pixelart/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("XDG_DATA_HOME", c.xdg.c_str(), 1);
+        FileUtils files;
+        EXPECT_EQ(files.getWritablePath(), c.expected);
+        EXPECT_TRUE(files.isDirectoryExist(c.expected));
+    }
+    EXPECT_FALSE(std::filesystem::exists("relative")) << "nothing is created beside the current folder";
+    for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", savedXdg}, std::pair{"HOME", savedHome}}) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
 }
 
 namespace {
