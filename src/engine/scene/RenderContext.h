@@ -38,6 +38,8 @@ public:
     /// While a sprite batch visits its children, their quads (world space) are collected here instead of being
     /// queued one by one; null outside a batch.
     std::vector<Quad>* batchQuads = nullptr;
+    /// The texture of that batch: a sprite showing another one (a child of a batched sprite) queues its own quad.
+    const Texture2D* batchTexture = nullptr;
 
 private:
     Renderer* renderer_;

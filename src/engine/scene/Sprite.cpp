@@ -308,7 +308,7 @@ void Sprite::draw(DrawContext& context, const AffineTransform& world, bool world
                             worldBounds_.getMaxY() < view.getMinY() || worldBounds_.getMinY() > view.getMaxY())) {
         return;
     }
-    if (rc->batchQuads != nullptr) {
+    if (rc->batchQuads != nullptr && rc->batchTexture == texture_.get()) {
         rc->batchQuads->push_back(worldQuad_);
         return;
     }

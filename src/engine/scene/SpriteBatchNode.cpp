@@ -63,9 +63,12 @@ void SpriteBatchNode::visit(DrawContext& context) {
     }
     quads_.clear();
     std::vector<Quad>* outer = rc->batchQuads;
+    const Texture2D* outerTexture = rc->batchTexture;
     rc->batchQuads = &quads_;
+    rc->batchTexture = texture_.get();
     Node::visit(context);
     rc->batchQuads = outer;
+    rc->batchTexture = outerTexture;
     QuadCommand command;
     command.globalZ = getGlobalZOrder();
     command.texture = texture_.get();

@@ -14,8 +14,8 @@ namespace engine {
 /// Draws all its sprites (children and their sprite children) with one texture in one quad command, so the
 /// renderer makes one draw call per 16,384 quads (the most 16-bit indices address). Children must be sprites
 /// showing the batch's texture; others are refused with an assertion report. The sprites' own blend functions
-/// and programs are not used: the batch's are. Non-sprite nodes placed under a batched sprite queue their own
-/// drawing, which lands beneath the batch's single command.
+/// and programs are not used: the batch's are. Non-sprite nodes and sprites of another texture placed under a
+/// batched sprite queue their own drawing, which lands beneath the batch's single command.
 class SpriteBatchNode : public Node {
 public:
     static constexpr size_t kDefaultCapacity = 29;

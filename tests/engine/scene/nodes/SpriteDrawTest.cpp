@@ -168,6 +168,20 @@ TEST_F(SpriteDrawTest, BatchRefusesSpritesOfAnotherTextureAndOtherNodes) {
     EXPECT_EQ(batch->getChildrenCount(), 1u);
 }
 
+// A sprite of another texture under a batched sprite shows its own texture, not the batch's.
+TEST_F(SpriteDrawTest, ChildOfABatchedSpriteKeepsItsOwnTexture) {
+    RefPtr<SpriteBatchNode> batch = SpriteBatchNode::createWithTexture(texture_);
+    Sprite* parent = quartersSprite(4, 4, 2.0f);  // 8x8 at the bottom-left
+    batch->addChild(parent);
+    Sprite* child = Sprite::createWithTexture(makeTexture(1, 1, opaqueWhite));
+    child->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    child->setPosition(6, 0);  // in the parent's 4x4 space: x 6..7, scaled to 12..14 in the world
+    parent->addChild(child);
+    Image image = draw(*batch, 16, 8);
+    EXPECT_EQ(pixel(image, 12, 7), Color4B::WHITE);
+    EXPECT_EQ(pixel(image, 1, 1), Color4B::RED);
+}
+
 // 10,000 sprites in a batch are one draw call; past 16,384 quads (16-bit indices) the renderer splits.
 TEST_F(SpriteDrawTest, DrawCallsOfLargeBatches) {
     struct Case {
