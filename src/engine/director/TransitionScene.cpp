@@ -51,7 +51,8 @@ void TransitionScene::finish() {
         return;
     }
     finished_ = true;
-    if (director_ != nullptr) {
+    // A scene asked for earlier in this frame wins; the director ends the transition on its way to it.
+    if (director_ != nullptr && director_->getNextScene() == nullptr) {
         director_->replaceScene(in_.get());
     }
 }

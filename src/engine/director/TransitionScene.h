@@ -11,7 +11,7 @@ class Director;
 
 /// A scene that shows the change from the running scene (the out scene) to another (the in scene). Handed to
 /// Director::replaceScene; the director gives it the out scene when it starts and puts the in scene in its place
-/// the frame after the effect finished.
+/// the frame after the effect finished (a scene asked for meanwhile wins and ends the transition at once).
 ///
 /// Lifecycle: at the start, the out scene gets onExitTransitionDidStart, the in scene onEnter, then the transition
 /// itself enters (subclasses start their effect in onEnter). At the end, the transition and the out scene exit

@@ -296,6 +296,36 @@ TEST_F(DirectorTest, ASceneReplacedDuringATransitionEndsItAtOnce) {
     EXPECT_TRUE(b->isVisible());
 }
 
+TEST_F(DirectorTest, ASceneAskedForWhileTheFadeEndsStillWins) {
+    // Fade of 0.25 s at dt 1/8: frame 1 starts it, frame 3 ends it. The request comes from an update, which runs
+    // before the actions of its frame, so on frame 3 it precedes the fade's own hand-over to b.
+    for (int askAt : {2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "asked on frame " << askAt);
+        director = std::make_unique<Director>();
+        director->setClock(&clock);
+        RefPtr<LoggingScene> a = LoggingScene::create("a", &log);
+        RefPtr<LoggingScene> b = LoggingScene::create("b", &log);
+        RefPtr<LoggingScene> c = LoggingScene::create("c", &log);
+        director->runWithScene(a.get());
+        frame();
+        director->replaceScene(TransitionFade::create(0.25f, b.get()));
+        int frames = 0;
+        Scheduler::getInstance().scheduleUpdate(a.get(), 0, false, [&](float) {
+            if (++frames == askAt) {
+                director->replaceScene(c.get());
+            }
+        });
+        for (int i = 0; i < 5; ++i) {
+            frame();
+        }
+        EXPECT_EQ(director->getRunningScene(), c.get());
+        EXPECT_EQ(take(), (Log{"a:enter", "a:finished", "a:exitStart", "b:enter", "a:exit", "a:cleanup", "b:finished",
+                               "b:exitStart", "b:exit", "b:cleanup", "c:enter", "c:finished"}));
+        director->end();
+        take();
+    }
+}
+
 TEST_F(DirectorTest, TheFirstSceneMayFadeInFromNothing) {
     RefPtr<LoggingScene> a = LoggingScene::create("a", &log);
     director->runWithScene(TransitionFade::create(0.25f, a.get()));
