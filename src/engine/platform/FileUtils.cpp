@@ -253,8 +253,13 @@ bool FileUtils::writeFileAtomically(const std::string& path, std::string_view da
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        logError("FileUtils", "sync of %s failed: %s", temp.c_str(), std::strerror(errno));
+    // The descriptor is closed whether or not the sync worked.
+    int syncError = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && syncError == 0) {
+        syncError = errno;
+    }
+    if (syncError != 0) {
+        logError("FileUtils", "sync of %s failed: %s", temp.c_str(), std::strerror(syncError));
         ::unlink(temp.c_str());
         return false;
     }
