@@ -1,6 +1,7 @@
 #include "NodesTestSupport.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/RenderContext.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
@@ -127,6 +128,26 @@ TEST_F(SpriteDrawTest, CascadingOpacityInBothBlendModes) {
 }
 
 // A batch draws exactly what the same sprites draw on their own, in one command and one draw call.
+// A red-tinted sprite at half opacity with a half-transparent white texture over an opaque blue layer, worked by
+// hand: coverage 0.5 x 0.5 = 0.25, so r = 255 x 0.25 = 64, b = 255 x 0.75 = 191, and the target stays opaque.
+TEST_F(SpriteDrawTest, TintedHalfTransparentSpriteOverAColourLayer) {
+    for (const bool premultiplied : {true, false}) {
+        RefPtr<Node> root = Node::create();
+        root->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 8, 8));
+        Sprite* sprite = Sprite::createWithTexture(makeTexture(2, 2, halfWhite, premultiplied));
+        sprite->setColor(Color3B(255, 0, 0));
+        sprite->setOpacity(128);
+        sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        sprite->setScale(4);
+        root->addChild(sprite);
+        const Color4B p = pixel(draw(*root, 8, 8), 4, 4);
+        EXPECT_NEAR(p.r, 64, 2) << premultiplied;
+        EXPECT_EQ(p.g, 0) << premultiplied;
+        EXPECT_NEAR(p.b, 191, 2) << premultiplied;
+        EXPECT_EQ(p.a, 255) << premultiplied;
+    }
+}
+
 TEST_F(SpriteDrawTest, BatchedAndUnbatchedDrawTheSamePixels) {
     auto build = [&](Node* parent) {
         for (int i = 0; i < 60; ++i) {
