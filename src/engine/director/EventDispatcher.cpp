@@ -66,6 +66,7 @@ bool EventDispatcher::addListener(EventListener* listener, Node* node, int fixed
     listener->nodeKey_ = node;
     listener->fixedPriority_ = fixedPriority;
     listener->order_ = ++nextOrder_;
+    listener->pending_ = dispatchDepth_ > 0;
     if (dispatchDepth_ > 0) {
         pendingAdds_.emplace_back(listener);
         return true;
@@ -115,6 +116,7 @@ void EventDispatcher::unregister(EventListener* listener) {
         return;
     }
     listener->registered_ = false;
+    listener->pending_ = false;
     if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
         static_cast<EventListenerTouchOneByOne*>(listener)->claimed_.clear();
     }
@@ -261,7 +263,7 @@ size_t EventDispatcher::getListenerCount(EventListener::Type type, const std::st
     size_t count = 0;
     if (const List* list = listFor(type, eventName)) {
         for (const auto& l : list->listeners) {
-            count += l->registered_ && !(l->sceneGraph_ && l->node_.expired()) ? 1 : 0;
+            count += l->registered_ && !l->pending_ && !(l->sceneGraph_ && l->node_.expired()) ? 1 : 0;
         }
     }
     for (const auto& l : pendingAdds_) {
@@ -293,8 +295,9 @@ void EventDispatcher::sweep(List& list) {
     list.needsSweep = false;
     list.fixedDirty = true;
     std::vector<RefPtr<EventListener>> removed;
+    // A listener removed and added again during the dispatch leaves its old place; the addition appends it.
     auto keep = std::stable_partition(list.listeners.begin(), list.listeners.end(),
-                                      [](const RefPtr<EventListener>& l) { return l->registered_; });
+                                      [](const RefPtr<EventListener>& l) { return l->registered_ && !l->pending_; });
     for (auto it = keep; it != list.listeners.end(); ++it) {
         (*it)->listed_ = false;
         removed.push_back(std::move(*it));
@@ -313,6 +316,7 @@ void EventDispatcher::finishDispatch() {
         if (!l->registered_) {
             continue;
         }
+        l->pending_ = false;
         List* list = listFor(l.get(), true);
         if (!l->listed_) {
             list->listeners.push_back(l);

@@ -33,7 +33,8 @@ namespace engine {
 ///
 /// Changing the listeners during a dispatch (the one rule): additions and removals change the lists only when the
 /// outermost dispatch has finished, so every listener that was registered when the dispatch began is considered
-/// once, and a listener added meanwhile first hears the next event. One exception keeps callbacks safe: a
+/// once, and a listener added meanwhile (also one removed and added again) first hears the next event, custom
+/// ones after those registered before it. One exception keeps callbacks safe: a
 /// listener removed during a dispatch is not called again, not even later in that same dispatch. Listeners stay
 /// retained until the dispatch returns, so a callback may remove its own listener, or its node, and return safely.
 class EventDispatcher {

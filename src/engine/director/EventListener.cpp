@@ -13,7 +13,7 @@ T* autoreleased(T* listener) {
 }  // namespace
 
 bool EventListener::canReceive() const {
-    if (!registered_ || !enabled_ || paused_) {
+    if (!registered_ || !enabled_ || paused_ || pending_) {
         return false;
     }
     if (!sceneGraph_) {

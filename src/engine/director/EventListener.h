@@ -54,7 +54,8 @@ private:
     Type type_;
     bool enabled_ = true;
     bool registered_ = false;
-    bool listed_ = false;  // present in one of the dispatcher's lists (removal may lag behind during a dispatch)
+    bool listed_ = false;   // present in one of the dispatcher's lists (removal may lag behind during a dispatch)
+    bool pending_ = false;  // added during a dispatch: silent until that dispatch is over
     bool paused_ = false;
     bool sceneGraph_ = false;
     int fixedPriority_ = 0;

@@ -338,6 +338,49 @@ TEST_F(DispatchTest, ListenersRemovedDuringADispatchAreNotCalledAgain) {
     EXPECT_EQ(take(), (Log{"c:began", "a:began"}));
 }
 
+TEST_F(DispatchTest, AListenerRemovedAndAddedAgainDuringADispatchWaitsForTheNextEvent) {
+    // As a node does that moves itself to another parent inside a callback: its listener leaves and comes back.
+    Node* mover = addNode("mover");
+    Node* front = addNode("front", nullptr, 1);
+    auto* moverTouch = oneByOne("mover");
+    RefPtr<EventListener> keepTouch(moverTouch);
+    dispatcher.addEventListenerWithSceneGraphPriority(moverTouch, mover);
+    auto* moverCustom = EventListenerCustom::create("e", [this](EventCustom*) { log.push_back("mover:e"); });
+    RefPtr<EventListener> keepCustom(moverCustom);
+    dispatcher.addEventListenerWithSceneGraphPriority(moverCustom, mover);
+    bool moved = false;
+    auto moveOnce = [&] {
+        if (!moved) {
+            moved = true;
+            dispatcher.removeEventListenersForTarget(mover);
+            dispatcher.addEventListenerWithSceneGraphPriority(moverTouch, mover);
+            dispatcher.addEventListenerWithSceneGraphPriority(moverCustom, mover);
+        }
+    };
+    auto* frontTouch = EventListenerTouchOneByOne::create();
+    frontTouch->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("front:began");
+        moveOnce();
+        return false;
+    };
+    dispatcher.addEventListenerWithSceneGraphPriority(frontTouch, front);
+    dispatcher.addCustomEventListener("e", [&](EventCustom*) {
+        log.push_back("other:e");
+        moveOnce();
+    });
+    dispatcher.dispatchCustomEvent("e");
+    EXPECT_EQ(take(), (Log{"mover:e", "other:e"}));
+    dispatcher.dispatchCustomEvent("e");
+    EXPECT_EQ(take(), (Log{"other:e", "mover:e"})) << "registered again, so heard last";
+
+    moved = false;
+    began(touch(0));
+    EXPECT_EQ(take(), Log{"front:began"}) << "back in the list, but not before the next event";
+    EXPECT_EQ(dispatcher.getListenerCount(EventListener::Type::TOUCH_ONE_BY_ONE), 2u);
+    began(touch(0));
+    EXPECT_EQ(take(), (Log{"front:began", "mover:began"}));
+}
+
 TEST_F(DispatchTest, RemovingTheListenersNodeInsideItsOwnCallbackIsSafe) {
     // The node goes from the tree, its listeners are removed, and the last reference to it is dropped, all inside
     // its own began; a scoped pool makes sure it is really freed before the next event.
