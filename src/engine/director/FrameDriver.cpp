@@ -13,6 +13,7 @@ void stepEngineFrame(float dt) {
 void stepEngineFrame(float dt, Scheduler& scheduler, ActionManager& actions) {
     scheduler.update(dt);
     actions.update(dt);
+    scheduler.finishFrame();
     AutoreleasePool::global().clear();
 }
 

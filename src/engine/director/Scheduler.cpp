@@ -148,6 +148,8 @@ void Scheduler::schedule(Callback callback, Ref* target, const std::string& key,
     timer->delay = std::max(0.0f, delay);
     timer->repeat = repeat;
     record.timers.push_back(timer);
+    // This frame's update already ran (an action step schedules it): the next update is the first to count.
+    timer->fresh = !updatedThisFrame_;
     if (updating_) {
         // The pass in progress is the one this timer was scheduled in: it already counts no time.
         timer->fresh = false;
@@ -294,6 +296,7 @@ void Scheduler::update(float dt) {
     runUpdates(dt);
     runTimers(dt);
     updating_ = false;
+    updatedThisFrame_ = true;
     sweep();
     MainThread::drain();
 }

@@ -19,8 +19,9 @@ namespace engine {
 /// (engine::MainThread) is drained.
 ///
 /// Timing: a timer counts time from the first update after the one in progress when it was scheduled (the update
-/// of the frame it was scheduled in counts no time), the same rule actions follow, so a 0.2 s timer and a 0.2 s
-/// action started on one frame finish on the same frame. A per-frame update is called on every update after it
+/// of the frame it was scheduled in counts no time; scheduled after that update, from an action step, the next
+/// update counts), the same rule actions follow, so a 0.2 s timer and a 0.2 s action started on one frame finish
+/// on the same frame. A per-frame update is called on every update after it
 /// was scheduled, with that frame's dt.
 ///
 /// Changing the schedules from inside a callback (the one rule): a removal or replacement takes effect at once
@@ -67,6 +68,9 @@ public:
 
     /// One frame of the scheduler; dt in seconds.
     void update(float dt);
+    /// Ends the frame whose update ran (the frame driver calls it after the actions): until then a new timer
+    /// counts time from the next update.
+    void finishFrame() { updatedThisFrame_ = false; }
 
     /// Number of live timers (for tests and diagnostics).
     size_t timerCount() const;
@@ -92,6 +96,7 @@ private:
     std::vector<std::shared_ptr<Timer>> pendingTimers_;
     uint64_t nextOrder_ = 0;
     bool updating_ = false;
+    bool updatedThisFrame_ = false;
     bool needsSweep_ = false;
 };
 

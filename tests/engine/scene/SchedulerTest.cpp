@@ -74,6 +74,26 @@ TEST_F(SchedulerTest, TimerAndActionOfTheSameLengthFinishTogether) {
     EXPECT_EQ(timerFrame, 13);
     EXPECT_EQ(actionFrame, 13);
     EXPECT_FALSE(n->isScheduled("once"));
+
+    // Both started by an action step (after the frame's scheduler pass) or by a timer (inside it).
+    for (bool fromAction : {true, false}) {
+        SCOPED_TRACE(fromAction ? "from an action" : "from a timer");
+        timerFrame = actionFrame = -1;
+        auto start = [&] {
+            n->scheduleOnce([&](float) { timerFrame = frame; }, 0.2f, "once");
+            n->runAction(Sequence::create({DelayTime::create(0.2f), CallFunc::create([&] { actionFrame = frame; })}));
+        };
+        if (fromAction) {
+            n->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create(start)}));
+        } else {
+            n->scheduleOnce([&](float) { start(); }, 0.1f, "start");
+        }
+        for (frame = 1; frame < 40; ++frame) {
+            stepEngineFrame(0.1f);
+        }
+        EXPECT_EQ(timerFrame, 4);
+        EXPECT_EQ(actionFrame, 4);
+    }
 }
 
 TEST_F(SchedulerTest, ChangesFromInsideCallbacks) {
