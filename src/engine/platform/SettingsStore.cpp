@@ -342,6 +342,13 @@ private:
         if (rc == SQLITE_OK) {
             rc = prepare("DELETE FROM settings WHERE key=?1", &remove_);
         }
+        if ((rc & 0xff) == SQLITE_ERROR) {
+            // A database, but its settings table is not one we can use (no unique key, other columns, a view): as
+            // useless as a damaged file, and left in place it would keep every later run from saving anything.
+            logError(kTag, "the settings store \"%s\" has a table layout of its own: %s", path_.c_str(),
+                     sqlite3_errmsg(db_));
+            return SQLITE_CORRUPT;
+        }
         return rc;
     }
 

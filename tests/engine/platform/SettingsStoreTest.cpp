@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <cmath>
@@ -133,15 +134,35 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
     valid = testsupport::readFile(path_);
     ASSERT_GT(valid.size(), 8192u);
 
+    // A sound database file whose settings table is laid out otherwise.
+    auto foreignDatabase = [this](const char* sql) {
+        std::string file = dir_.file("foreign.sqlite");
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        std::string bytes = testsupport::readFile(file);
+        engine::FileUtils::removeFile(file);
+        return bytes;
+    };
+
     struct Case {
         const char* name;
         std::string content;
+        const char* kept = nullptr;  // for a database that opened: text its set-aside file still holds
     };
     const Case cases[] = {
         {"not a database", "this is a text file, not a settings store\n"},
         {"header only", valid.substr(0, 100)},
         {"truncated", valid.substr(0, valid.size() / 2)},
         {"garbled header", std::string(16, '\xff') + valid.substr(16)},
+        {"settings table without a unique key",
+         foreignDatabase("CREATE TABLE settings(key TEXT, value); INSERT INTO settings VALUES('key1', 1)"),
+         "CREATE TABLE settings(key TEXT, value)"},
+        {"settings table with other columns", foreignDatabase("CREATE TABLE settings(name TEXT PRIMARY KEY, data)"),
+         "CREATE TABLE settings(name TEXT PRIMARY KEY, data)"},
+        {"settings as a view", foreignDatabase("CREATE VIEW settings AS SELECT 'key1' AS key, 1 AS value"),
+         "CREATE VIEW settings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +177,11 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
 
         auto aside = filesStartingWith(dir.path(), "settings.sqlite.damaged-");
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(testsupport::readFile(dir.file(aside[0])), c.content) << "the damaged file is kept as it was";
+        if (c.kept) {
+            EXPECT_NE(testsupport::readFile(dir.file(aside[0])).find(c.kept), std::string::npos);
+        } else {
+            EXPECT_EQ(testsupport::readFile(dir.file(aside[0])), c.content) << "the damaged file is kept as it was";
+        }
 
         EXPECT_FALSE(store->hasKey("key1"));
         store->setIntegerForKey("fresh", 5);
