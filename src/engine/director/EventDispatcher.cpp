@@ -342,7 +342,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::ordered(List& list) {
     }
     if (list.listeners.front()->getType() == EventListener::Type::CUSTOM) {
         for (auto& l : list.listeners) {
-            if (l->registered_) {
+            if (l->registered_ && !dropIfNodeGone(list, *l)) {
                 out.push_back(l);
             }
         }

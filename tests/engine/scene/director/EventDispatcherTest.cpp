@@ -428,6 +428,51 @@ TEST_F(DispatchTest, DestroyedClaimerMidGestureEndsQuietly) {
     EXPECT_EQ(dispatcher.getListenerCount(EventListener::Type::TOUCH_ONE_BY_ONE), 1u) << "dropped with its node";
 }
 
+TEST_F(DispatchTest, ListenersOfADestroyedNodeAreReleasedByTheNextEventOfTheirKind) {
+    struct Noisy : Ref {
+        explicit Noisy(Log* l) : log(l) {}
+        ~Noisy() override { log->push_back("released"); }
+        Log* log;
+    };
+    struct Case {
+        const char* kind;
+        std::function<EventListener*(RefPtr<Noisy>)> make;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {"custom", [](RefPtr<Noisy> held) { return EventListenerCustom::create("e", [held](EventCustom*) {}); },
+         [this] { dispatcher.dispatchCustomEvent("e"); }},
+        {"keyboard",
+         [](RefPtr<Noisy> held) {
+             auto* l = EventListenerKeyboard::create();
+             l->onKeyPressed = [held](KeyCode, Event*) {};
+             return l;
+         },
+         [this] {
+             EventKeyboard key(KeyCode::KEY_BACK, true);
+             dispatcher.dispatchEvent(&key);
+         }},
+        {"touch",
+         [](RefPtr<Noisy> held) {
+             auto* l = EventListenerTouchOneByOne::create();
+             l->onTouchBegan = [held](Touch*, Event*) { return false; };
+             return l;
+         },
+         [this] { began(touch(0)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto pool = std::make_unique<AutoreleasePool>();
+        Node* node = addNode("gone");
+        dispatcher.addEventListenerWithSceneGraphPriority(c.make(makeRef<Noisy>(&log)), node);
+        node->removeFromParent();
+        pool.reset();
+        EXPECT_EQ(take(), Log{});
+        c.send();
+        EXPECT_EQ(take(), Log{"released"}) << "with the listener goes what its callback holds";
+    }
+}
+
 TEST_F(DispatchTest, RegistrationMistakesAreRefusedWithAReport) {
     testsupport::LogCapture capture;
     auto* l = oneByOne("x");
