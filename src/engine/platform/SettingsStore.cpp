@@ -52,6 +52,9 @@ bool parseDouble(const std::string& text, double& out) {
     if (end != text.c_str() + text.size()) {
         return false;  // trailing garbage or an embedded NUL
     }
+    if (!std::isfinite(value)) {
+        return false;  // "nan", "inf" and overflowing literals are no numbers a caller can use
+    }
     out = value;
     return true;
 }

@@ -105,6 +105,9 @@ TEST_F(SettingsStoreTest, ReadingAnotherTypeConverts) {
         {"no text", [](SettingsStore& s) { s.setStringForKey("k", "no"); }, false, -99, kDefault, "no"},
         {"junk text", [](SettingsStore& s) { s.setStringForKey("k", "12abc"); }, true, -99, kDefault, "12abc"},
         {"empty text", [](SettingsStore& s) { s.setStringForKey("k", ""); }, true, -99, kDefault, ""},
+        {"nan text", [](SettingsStore& s) { s.setStringForKey("k", "nan"); }, true, -99, kDefault, "nan"},
+        {"inf text", [](SettingsStore& s) { s.setStringForKey("k", "-Infinity"); }, true, -99, kDefault, "-Infinity"},
+        {"overflowing text", [](SettingsStore& s) { s.setStringForKey("k", "1e999"); }, true, -99, kDefault, "1e999"},
     };
     auto store = open();
     for (const Case& c : cases) {
