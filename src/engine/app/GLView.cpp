@@ -107,6 +107,7 @@ bool GLView::openWindow(const GLViewOptions& options) {
     SDL_GL_SetSwapInterval(1);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
+    rememberWindowSize();
     if (!resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)))) {
         frame_ = nullptr;
         context_.reset();
@@ -143,12 +144,16 @@ bool GLView::resizeFrame(const Size& pixels) {
     return true;
 }
 
-Vec2 GLView::toFramePixels(float windowX, float windowY) const {
-    // Window coordinates are in screen units; the frame is in drawable pixels (they differ on high-DPI screens).
+void GLView::rememberWindowSize() {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    return Vec2(windowX * metrics_.frameSize.width / static_cast<float>(std::max(ww, 1)),
-                windowY * metrics_.frameSize.height / static_cast<float>(std::max(wh, 1)));
+    windowSize_ = Size(static_cast<float>(std::max(ww, 1)), static_cast<float>(std::max(wh, 1)));
+}
+
+Vec2 GLView::toFramePixels(float windowX, float windowY) const {
+    // Window coordinates are in screen units; the frame is in drawable pixels (they differ on high-DPI screens).
+    return Vec2(windowX * metrics_.frameSize.width / windowSize_.width,
+                windowY * metrics_.frameSize.height / windowSize_.height);
 }
 
 bool GLView::pollEvents(InputQueue& queue) {
@@ -171,6 +176,7 @@ bool GLView::pollEvents(InputQueue& queue) {
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0, h = 0;
                     SDL_GL_GetDrawableSize(window_, &w, &h);
+                    rememberWindowSize();
                     resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)));
                     queue.setViewMetrics(metrics_);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

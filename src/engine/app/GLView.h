@@ -71,12 +71,16 @@ private:
     bool openWindow(const GLViewOptions& options);
     bool openHeadless(const GLViewOptions& options);
     bool resizeFrame(const Size& pixels);
+    void rememberWindowSize();
     Vec2 toFramePixels(float windowX, float windowY) const;
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<GLContext> context_;
     RefPtr<RenderTarget> frame_;
     ViewMetrics metrics_;
+    /// The window's size (screen units) that metrics_ was made for: pointer events queued before a resize are
+    /// converted with it, not with the size the window has by the time they are polled.
+    Size windowSize_;
     Size designSize_;
     bool sdlVideo_ = false;
     bool depthStencil_ = true;

@@ -131,3 +131,36 @@ TEST(GLView, WindowEventsBecomeQueuedInput) {
     push(quit);
     EXPECT_FALSE(view->pollEvents(queue));
 }
+
+// A press queued before the window grew and a release after it are each converted with the window size of their
+// time: both are the middle of the window, so both are the middle of the design area.
+TEST(GLView, PointerEventsQueuedAcrossAResizeKeepTheirWindowSize) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto view = GLView::create(smallFrame(false));
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_NE(view, nullptr);
+    if (view->isHeadless()) {
+        GTEST_SKIP() << "SDL's offscreen driver gave no GL ES window here";
+    }
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000 && window == nullptr; ++id) {
+        window = SDL_GetWindowFromID(id);
+    }
+    ASSERT_NE(window, nullptr);
+    InputQueue queue;
+    queue.setViewMetrics(view->getViewMetrics());
+    ASSERT_TRUE(view->pollEvents(queue));
+    queue.take();
+
+    push(button(SDL_MOUSEBUTTONDOWN, 192, 416));
+    SDL_SetWindowSize(window, 768, 1664);
+    push(button(SDL_MOUSEBUTTONUP, 384, 832));
+    ASSERT_TRUE(view->pollEvents(queue));
+    EXPECT_EQ(view->getFrameSize(), engine::Size(768, 1664));
+    const auto events = queue.take();
+    ASSERT_EQ(events.size(), 2u);
+    for (const InputEvent& event : events) {
+        EXPECT_NEAR(event.touches[0].location.x, 384, 1.0f);
+        EXPECT_NEAR(event.touches[0].location.y, 831.5f, 1.0f);
+    }
+}
