@@ -457,7 +457,14 @@ void EventDispatcher::updateSceneOrder(List& list) {
 // -- dispatch --------------------------------------------------------------------------------------------------
 
 void EventDispatcher::dispatchEvent(Event* event) {
-    if (!enabled_ || event == nullptr) {
+    if (event == nullptr) {
+        return;
+    }
+    if (!enabled_) {
+        // Claims still end with their touches: a later touch may get a freed one's address.
+        if (event->getType() == Event::Type::TOUCH) {
+            endClaims(static_cast<const EventTouch&>(*event));
+        }
         return;
     }
     event->stopped_ = false;
@@ -490,6 +497,20 @@ void EventDispatcher::dispatchCustomEventWithText(const std::string& eventName, 
     EventCustom event(eventName);
     event.setUserText(text);
     dispatchEvent(&event);
+}
+
+void EventDispatcher::endClaims(const EventTouch& event) {
+    using Code = EventTouch::EventCode;
+    if (event.getEventCode() != Code::ENDED && event.getEventCode() != Code::CANCELLED) {
+        return;
+    }
+    // The touches are over: no listener holds them any longer (also those skipped this time).
+    for (auto& entry : touchOneByOne_.listeners) {
+        auto* l = static_cast<EventListenerTouchOneByOne*>(entry.get());
+        for (Touch* touch : event.getTouches()) {
+            l->dropClaim(touch);
+        }
+    }
 }
 
 void EventDispatcher::dispatchTouch(EventTouch& event) {
@@ -538,15 +559,7 @@ void EventDispatcher::dispatchTouch(EventTouch& event) {
             break;
         }
     }
-    if (code == Code::ENDED || code == Code::CANCELLED) {
-        // The touches are over: no listener holds them any longer (also those skipped this time).
-        for (auto& entry : touchOneByOne_.listeners) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(entry.get());
-            for (Touch* touch : touches) {
-                l->dropClaim(touch);
-            }
-        }
-    }
+    endClaims(event);
     if (event.isStopped() || rest.empty() || touchAllAtOnce_.listeners.empty()) {
         return;
     }

@@ -68,7 +68,7 @@ public:
     void pauseEventListenersForTarget(const Node* node, bool recursive = false);
     void resumeEventListenersForTarget(const Node* node, bool recursive = false);
 
-    /// A disabled dispatcher drops every event.
+    /// A disabled dispatcher drops every event (the touches that end meanwhile lose their claims all the same).
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
@@ -128,6 +128,8 @@ private:
     void updateSceneOrder(List& list);
     std::vector<RefPtr<EventListener>> claimersOf(const std::vector<Touch*>& touches);
     void dispatchTouch(EventTouch& event);
+    /// An ended or cancelled event's touches are no longer claimed by anyone.
+    void endClaims(const EventTouch& event);
     void dispatchKeyboard(EventKeyboard& event);
     void dispatchCustom(EventCustom& event);
 

@@ -561,12 +561,18 @@ TEST_F(DispatchTest, KeysReachKeyboardListenersFrontMostFirst) {
 }
 
 TEST_F(DispatchTest, ADisabledDispatcherDropsEverything) {
-    dispatcher.addEventListenerWithFixedPriority(oneByOne("l"), 1);
+    auto* l = oneByOne("l", true, true);
+    dispatcher.addEventListenerWithFixedPriority(l, 1);
     dispatcher.addCustomEventListener("e", [this](EventCustom*) { log.push_back("e"); });
+    Touch* held = touch(1);
+    began(held);
+    take();
     dispatcher.setEnabled(false);
     began(touch(0));
     dispatcher.dispatchCustomEvent("e");
+    ended(held);
     EXPECT_EQ(take(), Log{});
+    EXPECT_TRUE(l->getClaimedTouches().empty()) << "the touch is over even though nobody heard it end";
     dispatcher.setEnabled(true);
     dispatcher.dispatchCustomEvent("e");
     EXPECT_EQ(take(), Log{"e"});
