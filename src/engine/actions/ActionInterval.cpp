@@ -121,7 +121,8 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float t) {
-    const bool finishing = t >= 1.0f;
+    // Only exactly 1 ends the sequence; beyond 1 (an ease overshooting) the last action runs past its end.
+    const bool finishing = t == 1.0f;
     const double time = finishing ? duration_ : static_cast<double>(t) * duration_;
     while (current_ < actions_.size()) {
         Node* target = getTarget();
@@ -135,7 +136,8 @@ void Sequence::update(float t) {
         }
         const double start = starts_[current_];
         const double d = a->getDuration();
-        if (finishing || time + kEps >= start + d) {
+        const bool overshootsLast = t > 1.0f && d > 0.0 && current_ + 1 == actions_.size();
+        if (finishing || (time + kEps >= start + d && !overshootsLast)) {
             a->update(1.0f);
             if (getTarget() == nullptr) {
                 return;
@@ -198,7 +200,9 @@ void Spawn::stop() {
 }
 
 void Spawn::update(float t) {
-    const bool finishing = t >= 1.0f;
+    // Only exactly 1 ends the spawn; beyond 1 (an ease overshooting) the actions as long as the spawn run past
+    // their end and may come back.
+    const bool finishing = t == 1.0f;
     const double time = finishing ? duration_ : static_cast<double>(t) * duration_;
     for (size_t i = 0; i < actions_.size(); ++i) {
         if (getTarget() == nullptr) {
@@ -209,7 +213,8 @@ void Spawn::update(float t) {
         }
         FiniteTimeAction* a = actions_[i].get();
         const double d = a->getDuration();
-        if (finishing || time + kEps >= d) {
+        const bool overshoots = t > 1.0f && d > 0.0 && d + kEps >= duration_;
+        if (finishing || (time + kEps >= d && !overshoots)) {
             a->update(1.0f);
             if (getTarget() == nullptr) {
                 return;

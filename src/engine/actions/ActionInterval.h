@@ -35,7 +35,7 @@ private:
 
 /// Runs actions one after another; the time left over by one goes to the next, and instant actions act on the
 /// frame they are reached. Going back in progress (an ease overshooting below 0) is applied to the current
-/// action only.
+/// action only, and so is going past 1 (then to the last action).
 class Sequence : public ActionInterval {
 public:
     /// Autoreleased; null entries are skipped; an empty list gives an empty sequence that ends at once.

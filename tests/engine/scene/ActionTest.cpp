@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "SceneTestSupport.h"
@@ -194,6 +195,38 @@ TEST_F(ActionTest, SpeedEaseAndProgress) {
     EXPECT_NEAR(bar->percent, 45, 1e-4);
     frames(1, 0.1f);
     EXPECT_EQ(bar->percent, 70);
+}
+
+TEST_F(ActionTest, OvershootingEasePassesThroughContainers) {
+    // A back-out ease overshoots by about 10 % before settling; wrapped around a container the move it holds
+    // must follow the same path as the bare move.
+    struct Case {
+        const char* what;
+        std::function<ActionInterval*(ActionInterval*)> wrap;
+    };
+    const Case cases[] = {
+        {"bare", [](ActionInterval* a) { return a; }},
+        {"spawn",
+         [](ActionInterval* a) {
+             return Spawn::create({a, DelayTime::create(0.5f)});
+         }},
+        {"sequence",
+         [](ActionInterval* a) {
+             return Sequence::create({DelayTime::create(0.0f), a});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* n = addNode();
+        n->runAction(EaseBackOut::create(c.wrap(MoveBy::create(1.0f, {100, 0}))));
+        float highest = 0.0f;
+        for (int i = 0; i < 70; ++i) {
+            stepEngineFrame(1.0f / 60);
+            highest = std::max(highest, n->getPositionX());
+        }
+        EXPECT_NEAR(highest, 110.0f, 0.1f);
+        EXPECT_EQ(n->getPositionX(), 100.0f);
+    }
 }
 
 TEST_F(ActionTest, TagsPauseAndNotRunningNodes) {
