@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/app/GLView.h"
 #include "engine/platform/Image.h"
@@ -20,6 +21,14 @@ engine::GLViewOptions smallFrame(bool headless) {
     options.headless = headless;
     options.frameSize = engine::Size(384, 832);
     return options;
+}
+
+/// A real SDL window on SDL's offscreen video driver (headless when that driver gives no GL ES window).
+std::unique_ptr<GLView> offscreenWindow() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto view = GLView::create(smallFrame(false));
+    unsetenv("SDL_VIDEODRIVER");
+    return view;
 }
 
 void push(SDL_Event e) {
@@ -89,9 +98,7 @@ TEST(GLView, HeadlessFrameReadsBackAndSkipsUnreadFrames) {
 // SDL's offscreen video driver gives a real SDL window without a display, so the event translation runs as on a
 // desktop: mouse -> finger 0 in design points, Escape/F1 -> back/menu, minimise/restore -> lifecycle, close.
 TEST(GLView, WindowEventsBecomeQueuedInput) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto view = GLView::create(smallFrame(false));
-    unsetenv("SDL_VIDEODRIVER");
+    auto view = offscreenWindow();
     ASSERT_NE(view, nullptr);
     if (view->isHeadless()) {
         GTEST_SKIP() << "SDL's offscreen driver gave no GL ES window here";
@@ -135,9 +142,7 @@ TEST(GLView, WindowEventsBecomeQueuedInput) {
 // A press queued before the window grew and a release after it are each converted with the window size of their
 // time: both are the middle of the window, so both are the middle of the design area.
 TEST(GLView, PointerEventsQueuedAcrossAResizeKeepTheirWindowSize) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto view = GLView::create(smallFrame(false));
-    unsetenv("SDL_VIDEODRIVER");
+    auto view = offscreenWindow();
     ASSERT_NE(view, nullptr);
     if (view->isHeadless()) {
         GTEST_SKIP() << "SDL's offscreen driver gave no GL ES window here";
