@@ -143,6 +143,9 @@ bool Image::decodePNG(const uint8_t* data, size_t size) {
     }
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    // 16-bit samples without gamma information are sRGB, as every viewer shows them; the library would take them for
+    // linear light and brighten the darker colours. (Set here: starting the read clears the flags.)
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
         std::string msg = std::string("damaged PNG: ") + image.message;

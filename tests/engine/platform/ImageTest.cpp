@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +29,86 @@ Image makeGradient(int w, int h, Image::PixelFormat format) {
     EXPECT_TRUE(img.initWithRawData(w, h, format, std::move(px)));
     return img;
 }
+// A 2x2 PNG of the given kind whose two rows are both `row` (raw PNG row bytes).
+std::string pngOfKind(int colorType, int depth, int interlace, const std::vector<uint8_t>& row) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 2, 2, depth, colorType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[2] = {{10, 20, 30}, {40, 50, 60}};
+        png_byte alpha[2] = {255, 128};
+        png_set_PLTE(png, info, palette, 2);
+        png_set_tRNS(png, info, alpha, 2, nullptr);
+    }
+    png_write_info(png, info);
+    std::vector<uint8_t> rows = row;
+    rows.insert(rows.end(), row.begin(), row.end());
+    png_bytep pointers[2] = {rows.data(), rows.data() + row.size()};
+    png_write_image(png, pointers);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
 }  // namespace
+
+TEST(Image, DecodesEveryPngKindToStraightRgbOrRgba) {
+    struct Case {
+        const char* name;
+        int colorType;
+        int depth;
+        std::vector<uint8_t> row;
+        Image::PixelFormat format;
+        std::vector<uint8_t> pixels;  // one row
+    };
+    // 16-bit samples are v * 257 + 20, which is v in 8 bits.
+    const Case cases[] = {
+        {"16-bit rgb without gamma information",
+         PNG_COLOR_TYPE_RGB,
+         16,
+         {0x0E, 0x22, 0xC8, 0xDC, 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x26, 0xAB, 0xBF},
+         Image::PixelFormat::RGB888,
+         {14, 200, 255, 0, 18, 171}},
+        {"16-bit grey and alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         16,
+         {0x0E, 0x22, 0xFF, 0xFF, 0xC8, 0xDC, 0x80, 0x80},
+         Image::PixelFormat::RGBA8888,
+         {14, 14, 14, 255, 200, 200, 200, 128}},
+        {"palette with transparency",
+         PNG_COLOR_TYPE_PALETTE,
+         8,
+         {0, 1},
+         Image::PixelFormat::RGBA8888,
+         {10, 20, 30, 255, 40, 50, 60, 128}},
+        {"2-bit palette",
+         PNG_COLOR_TYPE_PALETTE,
+         2,
+         {0x40},
+         Image::PixelFormat::RGBA8888,
+         {40, 50, 60, 128, 10, 20, 30, 255}},
+        {"1-bit grey", PNG_COLOR_TYPE_GRAY, 1, {0x80}, Image::PixelFormat::RGB888, {255, 255, 255, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+            SCOPED_TRACE(std::string(c.name) + (interlace ? ", interlaced" : ""));
+            std::string png = pngOfKind(c.colorType, c.depth, interlace, c.row);
+            Image img;
+            ASSERT_TRUE(img.initWithImageData(reinterpret_cast<const uint8_t*>(png.data()), png.size()))
+                << img.lastError();
+            EXPECT_EQ(img.getPixelFormat(), c.format);
+            std::vector<uint8_t> expected = c.pixels;
+            expected.insert(expected.end(), c.pixels.begin(), c.pixels.end());
+            EXPECT_EQ(std::vector<uint8_t>(img.getData(), img.getData() + img.getDataLen()), expected);
+        }
+    }
+}
 
 TEST(Image, PngRoundTripKeepsPixelsExactlyForRgbAndRgba) {
     for (auto format : {Image::PixelFormat::RGB888, Image::PixelFormat::RGBA8888}) {
