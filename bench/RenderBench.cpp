@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -10,6 +11,8 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/text/BitmapFont.h"
+#include "engine/render/text/TextLayout.h"
 
 namespace {
 
@@ -106,6 +109,20 @@ void BM_QueueOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QueueOnly)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// One long word laid out in a narrow fixed width, broken between characters (no GL needed).
+void BM_LayoutLongWord(benchmark::State& state) {
+    RefPtr<BitmapFont> font = BitmapFont::createWithText(
+        "common lineHeight=10 base=8 scaleW=16 scaleH=16\nchar id=119 x=0 y=0 width=8 height=8 xadvance=9\n", "",
+        nullptr);
+    const std::string word(static_cast<size_t>(state.range(0)), 'w');
+    TextLayoutOptions options;
+    options.dimensions = Size(30, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(layoutText(*font, word, options));
+    }
+}
+BENCHMARK(BM_LayoutLongWord)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

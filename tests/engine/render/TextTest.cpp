@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "RenderTestSupport.h"
@@ -194,6 +195,40 @@ TEST(BitmapFontTest, ParsesTheTextFormat) {
     EXPECT_EQ(font->getGlyph(U'Z'), nullptr);  // no '?' in this font either
     const TextLayoutResult r = layoutText(*font, "AB", {});
     EXPECT_EQ(r.contentSize, Size(16, 10));
+}
+
+// Words wider than the box break between characters, kerning counted, the space at a break dropped; a long word is
+// broken in one pass.
+TEST(BitmapFontTest, OverlongWordsBreakBetweenCharacters) {
+    RefPtr<BitmapFont> font = BitmapFont::createWithText(
+        "common lineHeight=10 base=8 scaleW=32 scaleH=32\n"
+        "char id=65 x=0 y=0 width=8 height=8 xadvance=10\nchar id=66 x=8 y=0 width=8 height=8 xadvance=10\n"
+        "char id=32 x=16 y=0 width=0 height=0 xadvance=10\nkerning first=65 second=66 amount=-5\n",
+        "", nullptr);
+    ASSERT_TRUE(font);
+    struct Case {
+        std::string text;
+        float width;
+        std::vector<float> lineWidths;
+    };
+    std::vector<float> longWord(1333, 30);  // 4000 = 3 x 1333 + 1
+    longWord.push_back(10);
+    const Case cases[] = {
+        {"ABABAB", 25, {25, 25}},           // ABA = 10 + 5 + 10, then BAB
+        {"AAAAA", 25, {20, 20, 10}},        // no kerning between A and A
+        {"AAA AAA", 25, {20, 10, 20, 10}},  // the space at the break goes
+        {"A", 5, {10}},                     // one character wider than the box still shows
+        {std::string(4000, 'A'), 30, longWord},
+    };
+    for (const Case& c : cases) {
+        TextLayoutOptions options;
+        options.dimensions = Size(c.width, 0);
+        const TextLayoutResult r = layoutText(*font, c.text, options);
+        EXPECT_EQ(r.lineWidths, c.lineWidths) << c.text.substr(0, 12);
+        EXPECT_EQ(r.glyphs.size(), static_cast<size_t>(std::count(c.text.begin(), c.text.end(), 'A') +
+                                                       std::count(c.text.begin(), c.text.end(), 'B')))
+            << c.text.substr(0, 12);
+    }
 }
 
 TEST(BitmapFontTest, DamagedFilesAreRejectedOrSkippedLineByLine) {

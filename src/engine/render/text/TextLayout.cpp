@@ -88,17 +88,31 @@ void wrapParagraph(const std::u32string& paragraph, float maxWidth, Measurer& me
             out.push_back({line, measure.width(line)});
             line = unit;
         }
-        // A single word wider than the box is broken between characters.
-        while (measure.width(line) > maxWidth && line.size() > 1) {
-            size_t fit = 1;
-            while (fit < line.size() && measure.width(line.substr(0, fit + 1)) <= maxWidth) {
-                ++fit;
+        // A single word wider than the box is broken between characters, in one pass over it (measuring every
+        // prefix anew made a long word take seconds).
+        if (line.size() > 1 && measure.width(line) > maxWidth) {
+            size_t start = 0;
+            while (start < line.size()) {
+                size_t end = start + 1;
+                float width = measure.advance(0, line[start]);
+                while (end < line.size()) {
+                    const float next = width + measure.advance(line[end - 1], line[end]);
+                    if (next > maxWidth) {
+                        break;
+                    }
+                    width = next;
+                    ++end;
+                }
+                if (end == line.size()) {
+                    break;  // the rest fits: it stays the open line
+                }
+                out.push_back({line.substr(start, end - start), width});
+                start = end;
+                while (start < line.size() && (line[start] == U' ' || line[start] == U'\t')) {
+                    ++start;
+                }
             }
-            out.push_back({line.substr(0, fit), measure.width(line.substr(0, fit))});
-            line.erase(0, fit);
-            if (!line.empty() && isSpace(line[0])) {
-                line.erase(0, line.find_first_not_of(U" \t"));
-            }
+            line.erase(0, start);
         }
     }
     out.push_back({line, measure.width(line)});
