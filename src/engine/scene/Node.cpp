@@ -333,6 +333,12 @@ void Node::removeChild(Node* child, bool cleanup) {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
+    // The child's own exit code may remove it again (or a sibling whose exit removes it): that inner removal is
+    // left to this one, instead of exiting the child twice and recursing without end.
+    if (child->detaching_) {
+        return;
+    }
+    child->detaching_ = true;
     if (running_) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -340,6 +346,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (cleanup) {
         child->cleanup();
     }
+    child->detaching_ = false;
     // The callbacks above may have changed the tree; look the child up again.
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) {
@@ -363,9 +370,10 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> snapshot = children_;
     for (Node* child : snapshot) {
-        if (child->parent_ != this) {
+        if (child->parent_ != this || child->detaching_) {
             continue;
         }
+        child->detaching_ = true;
         if (running_) {
             child->onExitTransitionDidStart();
             child->onExit();
@@ -373,6 +381,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         if (cleanup && child->parent_ == this) {
             child->cleanup();
         }
+        child->detaching_ = false;
     }
     for (Node* child : snapshot) {
         auto it = std::find(children_.begin(), children_.end(), child);

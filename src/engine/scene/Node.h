@@ -272,6 +272,7 @@ private:
     bool cascadeOpacity_ = false;
     bool paused_ = true;  // not running yet; onEnter resumes
     mutable bool childrenUnsorted_ = false;
+    bool detaching_ = false;  // its parent is running its exit and clean-up callbacks
 
     int localZ_ = 0;
     float globalZ_ = 0.0f;

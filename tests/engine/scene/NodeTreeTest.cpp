@@ -217,6 +217,61 @@ TEST_F(LifecycleTest, RemovalInsideCallbacksKeepsNodesAlive) {
     EXPECT_FALSE(weakInner);
 }
 
+TEST_F(LifecycleTest, ExitCodeThatRemovesANodeAgainExitsItOnce) {
+    // An onExit that removes its own node (before or after the base call), or a sibling whose onExit removes
+    // it back, while the parent is already removing it: each node exits once and leaves the tree.
+    struct Remover : public Node {
+        Node* victim = nullptr;
+        bool beforeBase = false;
+        int exits = 0;
+        void onExit() override {
+            ++exits;
+            if (!beforeBase) {
+                Node::onExit();
+            }
+            if (victim->getParent() != nullptr) {
+                victim->removeFromParent();
+            }
+            if (beforeBase) {
+                Node::onExit();
+            }
+        }
+    };
+    struct Case {
+        const char* what;
+        bool sibling;
+        bool beforeBase;
+        bool removeAll;
+    };
+    const Case cases[] = {
+        {"itself after the base call", false, false, false},
+        {"itself before the base call", false, true, false},
+        {"each other", true, false, false},
+        {"each other, all children removed", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* parent = addNode();
+        RefPtr<Remover> a = makeRef<Remover>();
+        RefPtr<Remover> b = makeRef<Remover>();
+        a->beforeBase = b->beforeBase = c.beforeBase;
+        a->victim = c.sibling ? b.get() : a.get();
+        b->victim = c.sibling ? a.get() : b.get();
+        parent->addChild(a);
+        parent->addChild(b);
+        if (c.removeAll) {
+            parent->removeAllChildren();
+        } else {
+            a->removeFromParent();
+        }
+        EXPECT_EQ(a->exits, 1);
+        EXPECT_EQ(a->getParent(), nullptr);
+        EXPECT_FALSE(a->isRunning());
+        EXPECT_EQ(b->exits, c.sibling ? 1 : 0);
+        EXPECT_EQ(parent->getChildrenCount(), c.sibling ? 0u : 1u);
+    }
+}
+
 TEST_F(LifecycleTest, DestroyedNodeEndsItsActionsAndTimers) {
     Node* n = addNode();
     int ticks = 0;
