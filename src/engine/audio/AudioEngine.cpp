@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/detail/AudioBackend.h"
 #include "engine/base/Log.h"
@@ -78,13 +79,20 @@ bool AudioEngine::preload(const std::string& file) {
     return load(file, path) != nullptr;
 }
 
+namespace {
+// Volumes live in 0..1; a NaN would pass std::clamp and reach the mixer's integer conversion.
+float saneVolume(float volume) {
+    return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+}  // namespace
+
 int AudioEngine::play(const std::string& file, bool loop, float volume) {
     std::string path;
     std::shared_ptr<void> sound = load(file, path);
     if (!sound) {
         return -1;
     }
-    volume = std::clamp(volume, 0.0f, 1.0f);
+    volume = saneVolume(volume);
     int channel = backend_->start(sound.get(), loop, volume);
     if (channel < 0) {
         logError(kTag, "no free voice to play \"%s\"", path.c_str());
@@ -162,7 +170,7 @@ void AudioEngine::resumeAll() {
 void AudioEngine::setVolume(int id, float volume) {
     if (getState(id) != AudioState::None) {
         Sound& sound = sounds_[id];
-        sound.volume = std::clamp(volume, 0.0f, 1.0f);
+        sound.volume = saneVolume(volume);
         backend_->setVolume(sound.channel, sound.volume);
     }
 }

@@ -121,7 +121,12 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string full = resolveSearchEntry(path);
-    if (std::find(searchPaths_.begin(), searchPaths_.end(), full) != searchPaths_.end()) {
+    auto existing = std::find(searchPaths_.begin(), searchPaths_.end(), full);
+    if (existing != searchPaths_.end()) {
+        // Asked to win: an entry already further back moves to the front; otherwise nothing changes.
+        if (front) {
+            std::rotate(searchPaths_.begin(), existing, existing + 1);
+        }
         return;
     }
     if (front) {

@@ -25,7 +25,8 @@ public:
     // --- search paths ---------------------------------------------------------------------------------------
     /// Sets the search paths (each gets a trailing "/"); relative entries are taken under the resource root.
     void setSearchPaths(const std::vector<std::string>& paths);
-    /// Adds one search path at the end, or at the front when front is true. A path already present is not added.
+    /// Adds one search path at the end, or at the front when front is true. A path already present is not added
+    /// twice; with front true it moves to the front.
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
     /// The folder the shipped resources live in, with a trailing "/". Found beside the executable or set explicitly.

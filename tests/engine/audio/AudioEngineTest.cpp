@@ -103,6 +103,9 @@ TEST_P(AudioEngineTest, PlayPauseResumeStopAndVolume) {
     audio.setVolume(a, -1.0f);
     EXPECT_EQ(audio.getVolume(a), 0.0f);
     audio.setVolume(a, 0.25f);
+    audio.setVolume(a, std::nanf(""));
+    EXPECT_EQ(audio.getVolume(a), 0.0f) << "a NaN volume is silence, not undefined";
+    audio.setVolume(a, 0.25f);
     EXPECT_EQ(audio.getVolume(a), 0.25f);
     EXPECT_EQ(audio.getActiveIds(), (std::vector<int>{a, b}));
 

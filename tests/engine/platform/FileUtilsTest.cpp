@@ -27,9 +27,12 @@ TEST(FileUtils, SearchPathsResolveInOrderFrontInsertionWins) {
     EXPECT_EQ(files.getStringFromFile("game/x.txt"), "from a");
     EXPECT_EQ(files.getStringFromFile("game/only-b.txt"), "b only");
 
-    files.addSearchPath(dir.file("b"), true);
+    files.addSearchPath(dir.file("b"), false);
     ASSERT_EQ(files.getSearchPaths().size(), 2u) << "a path already present is not added again";
     EXPECT_EQ(files.getStringFromFile("game/x.txt"), "from a");
+    files.addSearchPath(dir.file("b"), true);
+    ASSERT_EQ(files.getSearchPaths().size(), 2u);
+    EXPECT_EQ(files.getStringFromFile("game/x.txt"), "from b") << "asked to win, a present path moves to the front";
 
     FileUtils::createDirectory(dir.file("c/game"));
     testsupport::writeFile(dir.file("c/game/x.txt"), "from c");
