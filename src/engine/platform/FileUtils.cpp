@@ -190,10 +190,23 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out) {
         ::close(fd);
         return false;
     }
+    // Whole-file reads hold everything in memory: a file this large is refused rather than thrown at the allocator.
+    if (static_cast<unsigned long long>(st.st_size) > kMaxReadBytes) {
+        logError("FileUtils", "%s is too large to read whole (%lld bytes)", fullPath.c_str(),
+                 static_cast<long long>(st.st_size));
+        ::close(fd);
+        return false;
+    }
     out.clear();
     out.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
+        if (out.size() > kMaxReadBytes) {
+            logError("FileUtils", "%s grew too large while being read", fullPath.c_str());
+            ::close(fd);
+            out.clear();
+            return false;
+        }
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {

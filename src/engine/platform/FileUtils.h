@@ -48,7 +48,10 @@ public:
     void setWritablePath(const std::string& path);
 
     // --- whole-file reading ----------------------------------------------------------------------------------
-    /// Reads the whole file found for the name. Returns false when it is missing or unreadable.
+    /// Largest file a whole-file read accepts, in bytes.
+    static constexpr unsigned long long kMaxReadBytes = 1ull << 30;
+    /// Reads the whole file found for the name. Returns false when it is missing, unreadable or larger than
+    /// kMaxReadBytes (with an error line).
     bool getContents(const std::string& name, std::string& out);
     /// The file's bytes, or an empty string when it is missing.
     std::string getStringFromFile(const std::string& name);

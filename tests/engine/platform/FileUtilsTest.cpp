@@ -84,6 +84,18 @@ TEST(FileUtils, FailedWriteKeepsTheOldFile) {
     EXPECT_GE(log.errorCount(), 1u);
 }
 
+TEST(FileUtils, AFileTooLargeToReadWholeIsRefusedWithAReason) {
+    TempDir dir;
+    const std::string path = dir.file("huge.bin");
+    testsupport::writeFile(path, "x");
+    // Sparse: no disk space is used, only the size says what a whole read would need.
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(FileUtils::kMaxReadBytes + 1)), 0);
+    testsupport::LogCapture log;
+    std::string out = "old";
+    EXPECT_FALSE(FileUtils::getInstance()->getContents(path, out));
+    EXPECT_TRUE(log.contains("too large"));
+}
+
 TEST(FileUtils, WritablePathFollowsOverrideAndIsCreated) {
     TempDir dir;
     FileUtils files;
