@@ -339,7 +339,8 @@ void Node::detachChild(Node* child, bool cleanup) {
         return;
     }
     child->detaching_ = true;
-    if (running_) {
+    // A child may already be running while this node is still entering (its siblings' onEnter removes it).
+    if (running_ || child->running_) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -374,7 +375,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
             continue;
         }
         child->detaching_ = true;
-        if (running_) {
+        if (running_ || child->running_) {
             child->onExitTransitionDidStart();
             child->onExit();
         }

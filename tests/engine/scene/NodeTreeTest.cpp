@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SceneTestSupport.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -269,6 +271,37 @@ TEST_F(LifecycleTest, ExitCodeThatRemovesANodeAgainExitsItOnce) {
         EXPECT_FALSE(a->isRunning());
         EXPECT_EQ(b->exits, c.sibling ? 1 : 0);
         EXPECT_EQ(parent->getChildrenCount(), c.sibling ? 0u : 1u);
+    }
+}
+
+TEST_F(LifecycleTest, NodeRemovedWhileItsParentEntersLeavesTheStage) {
+    // The second child's onEnter removes the first, already entered while the parent itself is not running yet.
+    struct Remover : public Node {
+        std::function<void(Node*)> remove;
+        void onEnter() override {
+            Node::onEnter();
+            remove(getParent());
+        }
+    };
+    const std::pair<const char*, std::function<void(Node*)>> cases[] = {
+        {"removeChild without clean-up", [](Node* parent) { parent->removeChildByName("first", false); }},
+        {"removeAllChildren", [](Node* parent) { parent->removeAllChildren(); }},
+    };
+    for (const auto& [what, remove] : cases) {
+        SCOPED_TRACE(what);
+        RefPtr<Node> parent = Node::create();
+        RefPtr<Node> first = Node::create();
+        parent->addChild(first, 0, "first");
+        int ticks = 0;
+        first->schedule([&ticks](float) { ++ticks; }, "tick", 0.0f);
+        RefPtr<Remover> remover = makeRef<Remover>();
+        remover->remove = remove;
+        parent->addChild(remover);
+        scene->addChild(parent);
+        EXPECT_EQ(first->getParent(), nullptr);
+        EXPECT_FALSE(first->isRunning());
+        frames(3, 0.1f);
+        EXPECT_EQ(ticks, 0) << "a node off the stage does not tick";
     }
 }
 
