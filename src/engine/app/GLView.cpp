@@ -176,8 +176,9 @@ bool GLView::pollEvents(InputQueue& queue) {
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0, h = 0;
                     SDL_GL_GetDrawableSize(window_, &w, &h);
-                    rememberWindowSize();
-                    resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)));
+                    if (resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)))) {
+                        rememberWindowSize();  // a refused size (0 x 0 when minimised) keeps the old pairing
+                    }
                     queue.setViewMetrics(metrics_);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     queue.cancelAll();
