@@ -12,6 +12,11 @@ RenderContext* RenderContext::from(DrawContext& context) {
 }
 
 void RenderContext::visitInto(Renderer& renderer, Node& root) {
+    // A walk refreshes world transforms from its root down only; ancestors of a root inside a tree (a captured
+    // node) may have changed since the last frame.
+    if (Node* parent = root.getParent()) {
+        parent->getNodeToWorldTransform();
+    }
     RenderContext context(renderer);
     root.visit(context);
 }

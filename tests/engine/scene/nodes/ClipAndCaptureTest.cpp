@@ -128,4 +128,20 @@ TEST_F(ClipAndCaptureTest, CaptureOfANodeWithinARectangle) {
     EXPECT_FALSE(captureNode(renderer(), *root, Rect(0, 0, 0, 5), image));
 }
 
+// A node inside a tree is captured where its parents place it now, also after they moved since it was drawn.
+TEST_F(ClipAndCaptureTest, CaptureFollowsParentsMovedSinceTheLastDraw) {
+    RefPtr<Node> root = Node::create();
+    Node* parent = Node::create();
+    root->addChild(parent);
+    LayerColor* square = LayerColor::create(Color4B::GREEN, 10, 10);
+    parent->addChild(square);
+    Image image;
+    ASSERT_TRUE(captureNode(renderer(), *square, Rect(0, 0, 40, 10), image));
+    EXPECT_EQ(pixel(image, 5, 5), Color4B::GREEN);
+    root->setPosition(20, 0);
+    ASSERT_TRUE(captureNode(renderer(), *square, Rect(0, 0, 40, 10), image));
+    EXPECT_EQ(pixel(image, 5, 5), Color4B::TRANSPARENT);
+    EXPECT_EQ(pixel(image, 25, 5), Color4B::GREEN);
+}
+
 }  // namespace
