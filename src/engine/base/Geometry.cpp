@@ -1,6 +1,7 @@
 #include "engine/base/Geometry.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -45,7 +46,9 @@ Rect AffineTransform::apply(const Rect& r) const {
 AffineTransform AffineTransform::inverted() const {
     float det = determinant();
     if (det == 0.0f) {
-        return IDENTITY;
+        // The identity would hand back the world point unchanged, and a tap far away would hit a node shrunk to 0.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return {nan, nan, nan, nan, nan, nan};
     }
     float inv = 1.0f / det;
     return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};

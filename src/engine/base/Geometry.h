@@ -165,8 +165,8 @@ struct AffineTransform {
         return {t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,           t1.c * t2.a + t1.d * t2.c,
                 t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
     }
-    /// The inverse; a singular transform (zero determinant, e.g. scale 0) yields the identity and logs nothing,
-    /// so callers that may see one check `determinant()` first.
+    /// The inverse. A singular transform (zero determinant, e.g. scale 0) has none: the result maps every point to
+    /// NaN, so a point converted into a node scaled to 0 lies in no rectangle (it can never be hit).
     AffineTransform inverted() const;
     constexpr float determinant() const { return a * d - b * c; }
 

@@ -40,11 +40,15 @@ TEST(AffineTransformTest, ConcatAppliesFirstThenSecond) {
     EXPECT_EQ(scale.translated(10, 20).apply(p), Vec2(12, 23));
 }
 
-TEST(AffineTransformTest, InverseRoundTripsAndSingularGivesIdentity) {
+TEST(AffineTransformTest, InverseRoundTripsAndSingularMapsNowhere) {
     AffineTransform t = AffineTransform::makeRotation(0.7f).scaled(2, -0.5f).translated(3, 4);
     AffineTransform round = AffineTransform::concat(t, t.inverted());
     EXPECT_TRUE(round.fuzzyEquals(AffineTransform::IDENTITY, 1e-5f));
-    EXPECT_EQ(AffineTransform::makeScale(0, 1).inverted(), AffineTransform::IDENTITY);
+    // A node scaled to 0 must not claim touches: no point maps into any rectangle.
+    for (const AffineTransform& singular : {AffineTransform::makeScale(0, 1), AffineTransform::makeScale(0, 0)}) {
+        const Vec2 p = singular.inverted().apply(Vec2(1, 1));
+        EXPECT_FALSE(Rect(-1e9f, -1e9f, 2e9f, 2e9f).containsPoint(p));
+    }
 }
 
 TEST(AffineTransformTest, RectThroughRotationGivesBounds) {
