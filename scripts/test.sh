@@ -22,7 +22,9 @@ echo "== build (ASan + UBSan)"
 bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DPIXELART_WERROR=ON -DPIXELART_SANITIZE=ON \
     -DPIXELART_BENCH=OFF
 echo "== tests under ASan + UBSan"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# LP_NUM_THREADS=0: the software GL rasterises on the calling thread. Its worker threads, still about at exit, can
+# crash LeakSanitizer's stop-the-world pass in processes that pass every test.
+LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== worker-thread suites under ThreadSanitizer"
