@@ -102,20 +102,14 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
-    Element* element = find(target);
-    if (element == nullptr) {
-        return;
-    }
-    for (size_t i = 0; i < element->actions.size(); ++i) {
-        const auto& a = element->actions[i].action;
-        if (a && a->getTag() == tag) {
-            removeSlot(*element, i);
-            break;
-        }
-    }
+    removeByTag(tag, target, false);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
+    removeByTag(tag, target, true);
+}
+
+void ActionManager::removeByTag(int tag, const Node* target, bool all) {
     Element* element = find(target);
     if (element == nullptr) {
         return;
@@ -124,6 +118,9 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
         const auto& a = element->actions[i].action;
         if (a && a->getTag() == tag) {
             removeSlot(*element, i);
+            if (!all) {
+                return;
+            }
         }
     }
 }

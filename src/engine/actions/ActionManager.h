@@ -68,6 +68,8 @@ private:
 
     Element* find(const Node* target) const;
     void removeSlot(Element& element, size_t index);
+    /// The first (or, with all, every) action of the target with the tag.
+    void removeByTag(int tag, const Node* target, bool all);
     /// Steps the element's actions by dt (fresh ones by 0); with freshOnly, just the fresh ones.
     void stepElement(Element& element, float dt, bool freshOnly);
     void retire(Element& element);

@@ -31,11 +31,7 @@ public:
         const char* p = p_;
         if (p < end_ && isDigit(*p)) {  // the usual case: a plain number
             uint32_t value = 0;
-            do {
-                value = value * 10u + static_cast<uint32_t>(*p - '0');
-                ++p;
-            } while (p < end_ && isDigit(*p));
-            p_ = p;
+            p_ = digits(p, value);
             out = static_cast<int32_t>(value);
             return true;
         }
@@ -51,11 +47,7 @@ public:
             return false;
         }
         uint32_t value = 0;
-        do {
-            value = value * 10u + static_cast<uint32_t>(*p - '0');
-            ++p;
-        } while (p < end_ && isDigit(*p));
-        p_ = p;
+        p_ = digits(p, value);
         out = static_cast<int32_t>(negative ? 0u - value : value);
         return true;
     }
@@ -63,6 +55,14 @@ public:
 private:
     static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10u; }
+    /// Accumulates the run of digits starting at p (at least one) into value, wrapping at 32 bits; returns its end.
+    [[gnu::always_inline]] const char* digits(const char* p, uint32_t& value) const {
+        do {
+            value = value * 10u + static_cast<uint32_t>(*p - '0');
+            ++p;
+        } while (p < end_ && isDigit(*p));
+        return p;
+    }
 
     const char* p_;
     const char* end_;

@@ -69,7 +69,7 @@ TEST_F(ClipAndCaptureTest, RenderTextureRoundTrip) {
     rt->beginWithClear(renderer(), Color4F::BLUE);
     RenderContext::visitInto(renderer(), *content);
     rt->end(renderer());
-    renderFrame();
+    renderer().render();
 
     Image image;
     ASSERT_TRUE(rt->newImage(image));

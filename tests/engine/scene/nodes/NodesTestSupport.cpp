@@ -47,13 +47,9 @@ Image NodeDrawTest::draw(Node& root, int width, int height, Color4F clearColor) 
     target->begin(*renderer_, options);
     RenderContext::visitInto(*renderer_, root);
     target->end(*renderer_);
-    renderFrame();
+    renderer_->render();
     EXPECT_TRUE(target->readPixels(out));
     return out;
-}
-
-void NodeDrawTest::renderFrame() {
-    renderer_->render();
 }
 
 Texture2D* NodeDrawTest::makeTexture(int width, int height, Color4B (*pixelOf)(int x, int y), bool premultiply) {

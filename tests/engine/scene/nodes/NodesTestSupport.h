@@ -25,8 +25,6 @@ protected:
     /// top first, as blended).
     engine::Image draw(engine::Node& root, int width, int height,
                        engine::Color4F clearColor = engine::Color4F::TRANSPARENT);
-    /// renderer().render(), with the GL driver's own lasting allocations kept out of the leak report.
-    void renderFrame();
 
     /// A width x height texture from a function of (x, y) with y = 0 the top row; nearest filtering.
     static engine::Texture2D* makeTexture(int width, int height, engine::Color4B (*pixel)(int x, int y),
