@@ -10,10 +10,10 @@
 
 #include "data/ConfigTemplates.h"
 #include "data/PicDataManager.h"
-#include "data/TimeSource.h"
 #include "data/XmlTable.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/TimeSource.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void releaseAll() {
 void loadAndBuild(benchmark::State& state, bool clearStored) {
     Catalogue catalogue;
     // Mid-2024: the "New" pictures are still to come, so the count-down (and its message) is live.
-    data::PicDataManager::setTimeSource(std::make_shared<data::FixedTimeSource>(1717243200));
+    engine::TimeSource::install(std::make_shared<engine::FixedTimeSource>(1717243200));
     size_t pictures = 0;
     for (auto _ : state) {
         releaseAll();
@@ -131,7 +131,7 @@ void loadAndBuild(benchmark::State& state, bool clearStored) {
     state.counters["pictures"] = static_cast<double>(pictures);
     state.counters["messages"] = static_cast<double>(data::MessageTemplate::mapdata.size());
     releaseAll();
-    data::PicDataManager::setTimeSource(nullptr);
+    engine::TimeSource::install(nullptr);
 }
 
 void BM_LoadTablesAndBuildCatalogue(benchmark::State& state) {

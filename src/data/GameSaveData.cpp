@@ -52,11 +52,6 @@ int saturatingAdd(long long a, long long b) {
     return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
 }
 
-std::shared_ptr<TimeSource>& timeSourceSlot() {
-    static std::shared_ptr<TimeSource> source = std::make_shared<DeviceTimeSource>();
-    return source;
-}
-
 std::unique_ptr<GameSaveData>& slot() {
     static std::unique_ptr<GameSaveData> instance;
     return instance;
@@ -77,10 +72,6 @@ GameSaveData* GameSaveData::getInstance() {
 
 void GameSaveData::destroy() {
     slot().reset();
-}
-
-void GameSaveData::setTimeSource(std::shared_ptr<TimeSource> source) {
-    timeSourceSlot() = source ? std::move(source) : std::make_shared<DeviceTimeSource>();
 }
 
 // --- per picture -------------------------------------------------------------------------------------------------
@@ -182,7 +173,7 @@ bool GameSaveData::addWorkStart(const std::string& name) {
 // --- days --------------------------------------------------------------------------------------------------------
 
 int GameSaveData::getCurDayInt() {
-    int today = detail::dayNumberOf(timeSourceSlot()->nowSeconds());
+    int today = detail::dayNumberOf(engine::TimeSource::current().nowSeconds());
     if (settings()->getIntegerForKey(kFirstGameDay, 0) == 0) {
         settings()->setIntegerForKey(kFirstGameDay, today);
     }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "data/TimeSource.h"
+#include "engine/platform/TimeSource.h"
 
 namespace engine {
 class Node;
@@ -93,10 +93,6 @@ public:
     void saveChainLoginDay();
     int getTotalLoginDay();
     int getChainLoginDay();
-
-    /// The clock the day operations read (the device clock unless replaced; null restores it). Process-wide, so it can
-    /// be installed before the instance exists.
-    static void setTimeSource(std::shared_ptr<TimeSource> source);
 
 protected:
     GameSaveData();

@@ -76,11 +76,6 @@ int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
 }
 
-std::shared_ptr<TimeSource>& timeSourceSlot() {
-    static std::shared_ptr<TimeSource> source = std::make_shared<DeviceTimeSource>();
-    return source;
-}
-
 std::unique_ptr<PicDataManager>& slot() {
     static std::unique_ptr<PicDataManager> instance;
     return instance;
@@ -106,10 +101,6 @@ void PicDataManager::destroy() {
 bool PicDataManager::init() {
     resetData();
     return true;
-}
-
-void PicDataManager::setTimeSource(std::shared_ptr<TimeSource> source) {
-    timeSourceSlot() = source ? std::move(source) : std::make_shared<DeviceTimeSource>();
 }
 
 void PicDataManager::split(const std::string& text, char separator, std::vector<std::string>& out) {
@@ -178,7 +169,7 @@ bool PicDataManager::checkIsNewPic(const std::string& name) const {
 // --- release schedule --------------------------------------------------------------------------------------------
 
 std::int64_t PicDataManager::getNowTime() {
-    return saturatingMul(timeSourceSlot()->nowSeconds(), 1000);
+    return saturatingMul(engine::TimeSource::current().nowSeconds(), 1000);
 }
 
 std::int64_t PicDataManager::releaseTimeOf(int index) const {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/TimeSource.h"
+#include "engine/platform/TimeSource.h"
 
 namespace data {
 
@@ -78,10 +78,6 @@ public:
 
     /// Appends the pieces of text between separators to out, empty pieces included.
     static void split(const std::string& text, char separator, std::vector<std::string>& out);
-
-    /// The clock of the schedule (the device clock unless replaced; null restores it). Process-wide, so it can be
-    /// installed before the instance exists.
-    static void setTimeSource(std::shared_ptr<TimeSource> source);
 
 protected:
     PicDataManager();

@@ -60,7 +60,7 @@ TEST_F(ConfigStoreTest, ShippedTablesHoldTheRowsTheCatalogueReads) {
         EXPECT_NE(MessageTemplate::Tem(key), nullptr) << key;
     }
 
-    data::PicDataManager::setTimeSource(std::make_shared<data::FixedTimeSource>(datatest::utcTime(2024, 3, 1)));
+    engine::TimeSource::install(std::make_shared<engine::FixedTimeSource>(datatest::utcTime(2024, 3, 1)));
     data::PicDataManager* manager = data::PicDataManager::getInstance();
     EXPECT_EQ(manager->getPicKeys(), (std::vector<std::string>{"Animal", "Fashion", "Food"}));
     EXPECT_EQ(manager->getPicItems()["Animal"].pics.size(), 4u);

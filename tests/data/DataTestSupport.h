@@ -59,8 +59,7 @@ protected:
         data::GameSaveData::destroy();
         data::ConfigLanguageSetting::release();
         data::CommonTemplate::setPlatformFactsProvider({});
-        data::PicDataManager::setTimeSource(nullptr);
-        data::GameSaveData::setTimeSource(nullptr);
+        engine::TimeSource::install(nullptr);
         releaseAllStores();
     }
 

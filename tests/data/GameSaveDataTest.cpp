@@ -13,8 +13,8 @@ class GameSaveDataTest : public datatest::DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
-        clock_ = std::make_shared<data::FixedTimeSource>();
-        GameSaveData::setTimeSource(clock_);
+        clock_ = std::make_shared<engine::FixedTimeSource>();
+        engine::TimeSource::install(clock_);
     }
     GameSaveData* saves() { return GameSaveData::getInstance(); }
     std::string list(const char* key) { return settings()->getStringForKey(key, "<unset>"); }
@@ -22,7 +22,7 @@ protected:
     void setLocalDay(int year, int month, int day) {
         clock_->setNowSeconds(GameSaveData::intToTime(year * 10000 + month * 100 + day) + 12 * 3600);
     }
-    std::shared_ptr<data::FixedTimeSource> clock_;
+    std::shared_ptr<engine::FixedTimeSource> clock_;
 };
 
 struct ListCase {

@@ -15,8 +15,8 @@ class PicDataManagerTest : public datatest::DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
-        clock_ = std::make_shared<data::FixedTimeSource>(datatest::utcTime(2024, 1, 1));
-        PicDataManager::setTimeSource(clock_);
+        clock_ = std::make_shared<engine::FixedTimeSource>(datatest::utcTime(2024, 1, 1));
+        engine::TimeSource::install(clock_);
         writeInfo("3", "20240301", "86400");
         writeTable("ClassifyItemTemplate.xml",
                    tableXml({"Key=\"classify001\" className=\"Animal\" tagName=\"animal\" titleSrc=\"t1\" "
@@ -51,7 +51,7 @@ protected:
     // Local standard time of the schedule's days.
     static long long releaseOf(int index) { return PicDataManager::intToTime(20240301) + index * kDay; }
 
-    std::shared_ptr<data::FixedTimeSource> clock_;
+    std::shared_ptr<engine::FixedTimeSource> clock_;
 };
 
 TEST_F(PicDataManagerTest, BuildsCategoriesAndTheNewCategory) {

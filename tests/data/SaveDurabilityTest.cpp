@@ -20,8 +20,8 @@ void runOperation(int i) {
     GameSaveData* saves = GameSaveData::getInstance();
     std::string name = "Cat/pic_" + std::to_string(i % 5);
     // The catalogue's clock moves on by a day with every operation, so its release and day keys change too.
-    data::PicDataManager::setTimeSource(
-        std::make_shared<data::FixedTimeSource>(data::PicDataManager::intToTime(20240301) + 43200 + i * 86400LL));
+    engine::TimeSource::install(
+        std::make_shared<engine::FixedTimeSource>(data::PicDataManager::intToTime(20240301) + 43200 + i * 86400LL));
     switch (i % 7) {
         case 0:
             saves->putNameFirstInList(GameSaveData::kWorksName, name);

@@ -3,15 +3,21 @@
 #include <cstdint>
 #include <memory>
 
-namespace data {
+namespace engine {
 
-/// Where "now" comes from for the catalogue and the saved days. The server portal installs one that follows the
-/// server's clock; tests install a fixed time.
+/// Where "now" comes from for everything that counts calendar time (release schedules, login days). One source is
+/// installed for the whole process: the device clock until a server-synchronised clock replaces it; tests install a
+/// fixed time. Main thread only.
 class TimeSource {
 public:
     virtual ~TimeSource() = default;
     /// Whole seconds since the epoch.
     virtual std::int64_t nowSeconds() = 0;
+
+    /// The installed source; the device clock when none was installed.
+    static TimeSource& current();
+    /// Installs a source for the whole process; null puts the device clock back.
+    static void install(std::shared_ptr<TimeSource> source);
 };
 
 /// The device clock.
@@ -31,4 +37,4 @@ private:
     std::int64_t seconds_;
 };
 
-}  // namespace data
+}  // namespace engine
