@@ -15,11 +15,14 @@ build="${1:-$repo/build/content}"
 resources="$repo/resources"
 work="$build/pictures-work"
 
-if ! command -v rsvg-convert >/dev/null; then
+missing=()
+command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)  # renders the icons
+command -v npm >/dev/null || missing+=(nodejs npm)              # fetches the icon set, reads its SVG bodies
+if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd=""
     [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
     $sudo_cmd apt-get update
-    $sudo_cmd apt-get install -y --no-install-recommends librsvg2-bin
+    $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 if [ ! -f "$pictures/node_modules/@iconify-json/fluent-emoji-flat/icons.json" ]; then
     (cd "$pictures" && npm ci --no-audit --no-fund)
