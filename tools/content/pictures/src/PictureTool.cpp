@@ -1,5 +1,6 @@
 // The picture catalogue's build tool: tidies rendered icons into generator sources, draws gallery images, writes the
 // catalogue tables from the manifest and draws the contact sheet. Run by tools/content/build-pictures.sh.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
