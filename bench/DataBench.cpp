@@ -1,8 +1,10 @@
-// Catalogue start-up: reading every configuration table of a full-size catalogue (12 categories, 150 pictures,
-// a few hundred messages) and building the catalogue from them, as the game does at launch and after an update.
+// Catalogue start-up: reading every configuration table and building the catalogue from them, as the game does at
+// launch and after an update, for the shipped catalogue (resources/configXml) and for a generated full-size one
+// (12 categories, 150 pictures, a few hundred messages).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,12 +35,33 @@ std::string table(const std::string& rows) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML_TABLE>\n" + rows + "</XML_TABLE>\n";
 }
 
-// A temporary folder with a generated full-size catalogue, and a settings store inside it.
-class Catalogue {
+// A temporary folder holding the settings store and the writable folder, with the tables found on the search path.
+class BenchFolder {
 public:
-    Catalogue() {
+    explicit BenchFolder(const std::string& tables = "") {
         std::string pattern = (std::filesystem::temp_directory_path() / "pixelart-bench-XXXXXX").string();
         root_ = std::string(mkdtemp(pattern.data())) + "/";
+        auto* files = engine::FileUtils::getInstance();
+        files->setSearchPaths({tables.empty() ? root_ : tables});
+        files->setWritablePath(root_);
+        engine::SettingsStore::openInstanceAt(root_ + "settings.sqlite");
+    }
+    ~BenchFolder() {
+        engine::SettingsStore::destroyInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+protected:
+    std::string root_;
+};
+
+// A generated full-size catalogue in the folder.
+class Catalogue : public BenchFolder {
+public:
+    Catalogue() {
         std::filesystem::create_directories(root_ + "configXml");
 
         writeFile(root_ + "configXml/HotUpdateInfoTemplate.xml",
@@ -80,20 +103,13 @@ public:
                             std::to_string(m) + ".\"");
         }
         writeFile(root_ + "configXml/MessageTemplate.xml", table(messages));
-
-        auto* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({root_});
-        files->setWritablePath(root_);
-        engine::SettingsStore::openInstanceAt(root_ + "settings.sqlite");
     }
-    ~Catalogue() {
-        engine::SettingsStore::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+};
 
-private:
-    std::string root_;
+// The shipped tables, read through the search path as the game reads them.
+class ShippedCatalogue : public BenchFolder {
+public:
+    ShippedCatalogue() : BenchFolder(std::string(PIXELART_RESOURCES) + "/") {}
 };
 
 void releaseAll() {
@@ -109,11 +125,41 @@ void releaseAll() {
 // schedule built, the banner strip chosen (which formats the count-down message). With clearStored the stored
 // next release is removed first, so it is recomputed and written (two durable settings writes), as on the first
 // launch and when a release has come due; otherwise it is still ahead and nothing is written.
-void loadAndBuild(benchmark::State& state, bool clearStored) {
-    Catalogue catalogue;
-    // Mid-2024: the "New" pictures are still to come, so the count-down (and its message) is live.
-    engine::TimeSource::install(std::make_shared<engine::FixedTimeSource>(1717243200));
+// The gallery's category data as the pictures tab builds it: per row the released pictures and their New marks.
+size_t buildGalleryRows(data::PicDataManager* manager) {
+    size_t shown = 0;
+    const auto items = manager->getPicItems();
+    const data::CategoryPics fresh = manager->getNewPics();
+    for (size_t i = 0; i < fresh.pics.size() && i < fresh.timePieces.size(); ++i) {
+        shown += manager->checkPicCanShow(fresh.timePieces[i]) ? 1 : 0;
+    }
+    for (const auto& key : manager->getPicKeys()) {
+        auto category = items.find(key);
+        if (category == items.end()) {
+            continue;
+        }
+        const auto& pics = category->second.pics;
+        const auto& pieces = category->second.timePieces;
+        for (size_t i = 0; i < pics.size() && i < pieces.size(); ++i) {
+            if (manager->checkPicCanShow(pieces[i])) {
+                shown += 1 + (manager->checkIsNewPic(key + "/" + pics[i]) ? 1 : 0);
+            }
+        }
+    }
+    return shown;
+}
+
+// Everything from cold tables to the first gallery answers: the five tables read, the catalogue and the release
+// schedule built, the banner strip chosen (which formats the count-down message) and the rows' pictures picked.
+// With clearStored the stored next release is removed first, so it is recomputed and written (two durable
+// settings writes), as on the first launch and when a release has come due; otherwise it is still ahead and
+// nothing is written.
+template <typename Tables>
+void loadAndBuild(benchmark::State& state, bool clearStored, std::int64_t nowSeconds) {
+    Tables tables;
+    engine::TimeSource::install(std::make_shared<engine::FixedTimeSource>(nowSeconds));
     size_t pictures = 0;
+    size_t shown = 0;
     for (auto _ : state) {
         releaseAll();
         if (clearStored) {
@@ -122,6 +168,7 @@ void loadAndBuild(benchmark::State& state, bool clearStored) {
         data::MessageTemplate::InitData();
         data::PicDataManager* manager = data::PicDataManager::getInstance();
         auto banners = manager->getAdsBanners();
+        shown = buildGalleryRows(manager);
         pictures = 0;
         for (const auto& [name, category] : manager->getPicItems()) {
             pictures += category.pics.size();
@@ -129,18 +176,34 @@ void loadAndBuild(benchmark::State& state, bool clearStored) {
         benchmark::DoNotOptimize(banners);
     }
     state.counters["pictures"] = static_cast<double>(pictures);
+    state.counters["shown"] = static_cast<double>(shown);
     state.counters["messages"] = static_cast<double>(data::MessageTemplate::mapdata.size());
     releaseAll();
     engine::TimeSource::install(nullptr);
 }
 
+// Mid-2024: the generated catalogue's "New" pictures are still to come, so the count-down (and its message) is live.
+constexpr std::int64_t kGeneratedNow = 1717243200;
+// 2027-01-14 12:00 UTC: two weeks into the shipped schedule, a release counting down.
+constexpr std::int64_t kShippedNow = 1799928000;
+
+void BM_ShippedCatalogueStartUp(benchmark::State& state) {
+    loadAndBuild<ShippedCatalogue>(state, false, kShippedNow);
+}
+BENCHMARK(BM_ShippedCatalogueStartUp)->Unit(benchmark::kMillisecond);
+
+void BM_ShippedCatalogueStartUpWithReleaseWrite(benchmark::State& state) {
+    loadAndBuild<ShippedCatalogue>(state, true, kShippedNow);
+}
+BENCHMARK(BM_ShippedCatalogueStartUpWithReleaseWrite)->Unit(benchmark::kMillisecond);
+
 void BM_LoadTablesAndBuildCatalogue(benchmark::State& state) {
-    loadAndBuild(state, false);
+    loadAndBuild<Catalogue>(state, false, kGeneratedNow);
 }
 BENCHMARK(BM_LoadTablesAndBuildCatalogue)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTablesAndBuildCatalogueWithReleaseWrite(benchmark::State& state) {
-    loadAndBuild(state, true);
+    loadAndBuild<Catalogue>(state, true, kGeneratedNow);
 }
 BENCHMARK(BM_LoadTablesAndBuildCatalogueWithReleaseWrite)->Unit(benchmark::kMillisecond);
 

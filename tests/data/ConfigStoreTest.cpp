@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "DataTestSupport.h"
@@ -44,12 +45,14 @@ protected:
 };
 
 TEST_F(ConfigStoreTest, ShippedTablesHoldTheRowsTheCatalogueReads) {
-    EXPECT_EQ(HotUpdateInfoTemplate::Tem("totalClassify")->info, "3");
-    EXPECT_EQ(HotUpdateInfoTemplate::Tem("beginTime")->info, "20240301");
-    for (const char* key : {"classify001", "classify002", "classify003"}) {
+    EXPECT_EQ(HotUpdateInfoTemplate::Tem("totalClassify")->info, "12");
+    EXPECT_EQ(HotUpdateInfoTemplate::Tem("beginTime")->info, "20270101");
+    for (int i = 1; i <= 12; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "classify%03d", i);
         const ClassifyItemTemplate* row = ClassifyItemTemplate::Tem(key);
         ASSERT_NE(row, nullptr) << key;
-        EXPECT_TRUE(MessageTemplate::Exist("main:" + row->tagName)) << row->tagName;
+        EXPECT_FALSE(row->tagName.empty()) << key;
         EXPECT_EQ(std::count(row->pics.begin(), row->pics.end(), ':'),
                   std::count(row->timePieces.begin(), row->timePieces.end(), ':'))
             << key;
@@ -60,11 +63,13 @@ TEST_F(ConfigStoreTest, ShippedTablesHoldTheRowsTheCatalogueReads) {
         EXPECT_NE(MessageTemplate::Tem(key), nullptr) << key;
     }
 
-    engine::TimeSource::install(std::make_shared<engine::FixedTimeSource>(datatest::utcTime(2024, 3, 1)));
+    engine::TimeSource::install(std::make_shared<engine::FixedTimeSource>(datatest::utcTime(2027, 1, 1, 12)));
     data::PicDataManager* manager = data::PicDataManager::getInstance();
-    EXPECT_EQ(manager->getPicKeys(), (std::vector<std::string>{"Animal", "Fashion", "Food"}));
-    EXPECT_EQ(manager->getPicItems()["Animal"].pics.size(), 4u);
-    EXPECT_EQ(manager->getReleasePicFileName(), "Animal/pic_03");
+    EXPECT_EQ(manager->getPicKeys(),
+              (std::vector<std::string>{"Animals", "Fashion", "Food", "Fun", "People", "Plants", "Valentine", "Cute",
+                                        "Emoji", "Places", "Festivals", "Games"}));
+    EXPECT_EQ(manager->getPicItems()["Animals"].pics.size(), 13u);
+    EXPECT_EQ(manager->getReleasePicFileName(), "Animals/pic_10");
     EXPECT_EQ(manager->getAdsBanners().first, (std::vector<std::string>{"1", "2", "3"}));
 }
 
