@@ -96,7 +96,7 @@ MyAssetsManager::MyAssetsManager(std::string packageUrl, std::string packageFile
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<void*>(this));
     eventName_ = std::string(MyEventListenerAssetsManager::LISTENER_ID) + address;
-    downloader_->setConnectionTimeout(120);
+    setDownloadOptions(DownloadOptions());
     downloader_->setErrorCallback([this](const MyDownloader::Error& error) { onError(error); });
     downloader_->setProgressCallback(
         [this](double total, double downloaded, const std::string& url, const std::string& customId) {
@@ -109,6 +109,11 @@ MyAssetsManager::MyAssetsManager(std::string packageUrl, std::string packageFile
 MyAssetsManager::~MyAssetsManager() {
     // Cut off the transfer first: nothing of it may reach this object any more.
     downloader_.reset();
+}
+
+void MyAssetsManager::setDownloadOptions(const DownloadOptions& options) {
+    downloader_->setConnectionTimeout(options.connectionTimeout);
+    downloader_->setLowSpeedAbort(options.lowSpeedBytes, options.lowSpeedSeconds);
 }
 
 void MyAssetsManager::setSaveFileDir() {

@@ -73,6 +73,13 @@ private:
     std::function<void(MyEventAssetsManager*)> callback_;
 };
 
+/// How patient a package download is with a slow server.
+struct DownloadOptions {
+    int connectionTimeout = 120;  ///< seconds to connect
+    long lowSpeedBytes = 30;      ///< a transfer slower than this many bytes per second ...
+    long lowSpeedSeconds = 60;    ///< ... for this many seconds is abandoned
+};
+
 /// One content package: find out what is already on disk, download (resuming a partial ".temp"), unpack into
 /// "upgrade/<version>/" and report through events. Main thread only; the transfers run on the downloader's worker.
 class MyAssetsManager : public engine::Ref {
@@ -94,6 +101,8 @@ public:
     const std::string& getEventName() const { return eventName_; }
     MyDownloader& getDownloader() { return *downloader_; }
     void setUnpackLimits(const UnpackLimits& limits) { limits_ = limits; }
+    /// Applies to transfers started after the call.
+    void setDownloadOptions(const DownloadOptions& options);
 
     virtual void onError(const MyDownloader::Error& error);
     virtual void onProgress(double total, double downloaded, const std::string& url, const std::string& customId);

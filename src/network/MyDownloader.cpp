@@ -276,8 +276,10 @@ void MyDownloader::downLoadFile(std::shared_ptr<Transfer> transfer) {
     if (t.tooLarge) {
         why = "the download grew past the announced size";
     }
-    if (t.tooLarge || rc == CURLE_RANGE_ERROR) {
-        // Cannot be resumed: the next attempt starts from the beginning.
+    struct stat left {};
+    bool empty = ::stat(t.tempPath.c_str(), &left) == 0 && left.st_size == 0;
+    if (t.tooLarge || rc == CURLE_RANGE_ERROR || empty) {
+        // Nothing worth resuming (or cannot be resumed): the next attempt starts from the beginning.
         ::unlink(t.tempPath.c_str());
     }
     ErrorCode code = rc == CURLE_OPERATION_TIMEDOUT ? ErrorCode::TIME_OUT : ErrorCode::NETWORK;

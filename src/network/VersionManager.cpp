@@ -103,6 +103,7 @@ bool VersionManager::startUpgradeDownloads() {
     }
     assetsManager_ = job;
     job->setUnpackLimits(limits_);
+    job->setDownloadOptions(downloadOptions_);
     updateListener_ =
         MyEventListenerAssetsManager::create(job, [this](MyEventAssetsManager* event) { onAssetsManagerEvent(event); });
     dispatcher.addEventListenerWithFixedPriority(updateListener_.get(), 1);

@@ -49,6 +49,7 @@ public:
     MyAssetsManager* getAssetsManager() const { return assetsManager_.get(); }
     /// Bounds applied to the packages of later jobs.
     void setUnpackLimits(const UnpackLimits& limits) { limits_ = limits; }
+    void setDownloadOptions(const DownloadOptions& options) { downloadOptions_ = options; }
 
 private:
     VersionManager();
@@ -64,6 +65,7 @@ private:
     engine::RefPtr<MyAssetsManager> assetsManager_;
     engine::RefPtr<MyEventListenerAssetsManager> updateListener_;
     UnpackLimits limits_;
+    DownloadOptions downloadOptions_;
 };
 
 }  // namespace network
