@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/platform/FileUtils.h"
@@ -123,6 +124,35 @@ TEST(QMCryptUtils, MalformedInputGivesAResultNotAnException) {
     EXPECT_NO_THROW(QMCryptUtils::tripleDESDecode("k", "v", std::string(7, 'x')));
     EXPECT_NO_THROW(QMCryptUtils::base64Decode("@@@"));
     EXPECT_NO_THROW(QMCryptUtils::hexDecode("zz1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScrambleTool, ScramblesWhatTheLayerReadsBack) {
+    testsupport::TempDir dir;
+    std::string plain = "<XML_TABLE><row Key=\"a\"/></XML_TABLE>";
+    testsupport::writeFile(dir.file("plain.xml"), plain);
+    std::string tool = PIXELART_SCRAMBLE_EXE;
+    ASSERT_EQ(std::system((tool + " " + dir.file("plain.xml") + " " + dir.file("s.xml")).c_str()), 0);
+    std::string scrambled = testsupport::readFile(dir.file("s.xml"));
+    EXPECT_TRUE(ScrambleTable::hasTrailer(scrambled));
+    EXPECT_EQ(scrambled.find("XML_TABLE"), std::string::npos);
+
+    // The game's layer with this build's pass phrase reads it plain.
+    ScrambleTable build = ScrambleTable::fromBuildSettings();
+    std::string read = scrambled;
+    EXPECT_TRUE(build.unscramble(read));
+    EXPECT_EQ(read, plain);
+
+    ASSERT_EQ(std::system((tool + " --unscramble " + dir.file("s.xml") + " " + dir.file("back.xml")).c_str()), 0);
+    EXPECT_EQ(testsupport::readFile(dir.file("back.xml")), plain);
+    // Scrambling twice and unscrambling a plain file are refused.
+    EXPECT_NE(std::system((tool + " " + dir.file("s.xml") + " " + dir.file("x") + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(
+        std::system((tool + " --unscramble " + dir.file("plain.xml") + " " + dir.file("x") + " 2>/dev/null").c_str()),
+        0);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <cryptopp/aes.h>
 #include <cryptopp/base64.h>
 #include <cryptopp/des.h>
+#include <cryptopp/files.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <cryptopp/md5.h>
 #include <cryptopp/modes.h>
+#include <cryptopp/sha.h>
 
 #include <vector>
 
@@ -77,6 +79,19 @@ std::string QMCryptUtils::MD5Digest(const std::string& data) {
     std::string out;
     return pipe(new CryptoPP::HashFilter(md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(out), false)), out,
                 data);
+}
+
+std::string QMCryptUtils::SHA256FileDigest(const std::string& path) {
+    std::string out;
+    try {
+        CryptoPP::SHA256 sha;
+        CryptoPP::FileSource source(
+            path.c_str(), true,
+            new CryptoPP::HashFilter(sha, new CryptoPP::HexEncoder(new CryptoPP::StringSink(out), false)));
+    } catch (const CryptoPP::Exception&) {
+        return "";
+    }
+    return out;
 }
 
 std::string QMCryptUtils::tripleDESEncode(const std::string& key, const std::string& iv, const std::string& data) {

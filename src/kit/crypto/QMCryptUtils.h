@@ -16,6 +16,8 @@ public:
     static std::string hexDecode(const std::string& text);
     /// The MD5 digest as 32 lower-case hexadecimal digits.
     static std::string MD5Digest(const std::string& data);
+    /// The SHA-256 digest of a file as 64 lower-case hexadecimal digits, read in pieces; "" when it cannot be read.
+    static std::string SHA256FileDigest(const std::string& path);
     /// Three-key Triple-DES (EDE) in CBC mode with PKCS #7 padding; key fitted to 24 bytes, vector to 8.
     static std::string tripleDESEncode(const std::string& key, const std::string& iv, const std::string& data);
     static std::string tripleDESDecode(const std::string& key, const std::string& iv, const std::string& data);
