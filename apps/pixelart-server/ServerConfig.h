@@ -12,7 +12,7 @@ struct ServerConfig {
     std::string url;                   ///< the store address offered with the update
     std::string packages;              ///< folder served under "/packages/", empty for none
     std::string portFile;              ///< when set, the bound port is written there once listening
-    int threads = 8;                   ///< worker threads
+    int threads = 64;                  ///< worker threads: each open connection holds one while it is open
 
     /// Applies the lines of a config file; false with a message on a bad line or unreadable file.
     bool readFile(const std::string& path, std::string& error);

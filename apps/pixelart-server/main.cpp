@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
     server.new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(threads); };
     server.set_tcp_nodelay(true);
     server.set_read_timeout(10, 0);
+    // Busy clients (and load balancers) keep their connections: a fresh TCP handshake every few requests costs more
+    // than answering them. An idle connection holds a worker thread, so it is let go after a few seconds.
+    server.set_keep_alive_max_count(10000);
+    server.set_keep_alive_timeout(5);
     server.set_payload_max_length(64 * 1024);
 
     server.Post("/getatoken", [](const httplib::Request&, httplib::Response& res) {

@@ -152,12 +152,12 @@ void MyAssetsManager::continueUpdate() {
 
 void MyAssetsManager::checkUpdate(std::int64_t contentSize) {
     contentSize_ = contentSize;
+    // Nothing may grow past what the server announced (or, when it announced nothing, past the unpack bound).
+    downloader_->setMaxFileSize(contentSize_ > 0 ? contentSize_ : static_cast<std::int64_t>(limits_.maxTotalBytes));
     if (contentSize_ <= 0) {
         dispatchUpdateEvent(MyEventAssetsManager::EventCode::NO_CONTENT_SIZE, packageUrl_);
         return;
     }
-    // Nothing may grow past what the server announced.
-    downloader_->setMaxFileSize(contentSize_);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string path = storagePath_ + packageFileName_;
     if (files->isFileExist(path)) {
