@@ -73,6 +73,7 @@ TEST(QMDecryptFileUtils, ReadsScrambledFilesThroughTheEngineFileUtility) {
     EXPECT_EQ(QMDecryptFileUtils::getInstance(), layer);
     EXPECT_EQ(files->getStringFromFile("t.xml"), plain);  // found through the kept search path
     EXPECT_EQ(files->getStringFromFile("p.txt"), "plain text");
+    EXPECT_EQ(static_cast<kit::QMDecryptFileUtilsImpl*>(files)->getDataFromFile("t.xml"), plain);
 
     layer->setDecryptEnabled(false, "");
     EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile("t.xml"), scrambled);

@@ -291,6 +291,17 @@ TEST_F(ContentUpdateTest, StaticFileServerServesTheSamePackageWithRanges) {
     EXPECT_EQ(food(), "Food from a static server");
 }
 
+TEST_F(ContentUpdateTest, CompletePartIsUnpackedWithoutDownloading) {
+    writeGoodPackage(packages() + "update.zip", "Food found on disk");
+    nettest::ContentServer server;
+    ASSERT_TRUE(server.start(game_.dir(), {"--packages", packages()}));
+    engine::FileUtils::createDirectory(storage("1.2.7"));
+    testsupport::writeFile(storage("1.2.7") + "update.zip.temp", testsupport::readFile(packages() + "update.zip"));
+    EXPECT_EQ(runUpdate(server.base() + "/packages/update.zip", "1.2.7", "update.zip").kind, 2);
+    EXPECT_EQ(firstProgress(), -1.0f);  // no transfer ran
+    EXPECT_EQ(food(), "Food found on disk");
+}
+
 TEST_F(ContentUpdateTest, OtherFilesAreDeliveredWithoutUnpacking) {
     testsupport::writeFile(packages() + "notes.txt", "release notes");
     nettest::ContentServer server;

@@ -66,6 +66,8 @@ protected:
 class QMDecryptFileUtilsImpl : public engine::FileUtils, public QMDecryptFileUtils {
 public:
     engine::FileUtils* getFileUtilsInstance() override { return this; }
+    /// The whole file found for the name, unscrambled when it carries the trailer; "" when it is missing.
+    std::string getDataFromFile(const std::string& fileName) { return getStringFromFile(fileName); }
 
 protected:
     bool readFile(const std::string& fullPath, std::string& out) override;
