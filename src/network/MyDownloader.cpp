@@ -1,6 +1,7 @@
 #include "network/MyDownloader.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

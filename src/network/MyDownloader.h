@@ -15,8 +15,8 @@ namespace network {
 /// and a download into "<path>.temp" that resumes from the size of an existing ".temp" with a byte range, reports
 /// progress, gives up on a slow or silent server and verifies certificates and host names for https. Results
 /// (progress, success, error) are handed to the main thread through the run-on-main-thread queue and dropped when
-/// the downloader went meanwhile. Destroying the downloader cuts off its transfer and waits for the worker. Start
-/// transfers from the main thread.
+/// the downloader went meanwhile. One transfer at a time: starting one waits for the previous worker to end.
+/// Destroying the downloader cuts off its transfer and waits for the worker. Start transfers from the main thread.
 class MyDownloader : public std::enable_shared_from_this<MyDownloader> {
 public:
     enum class ErrorCode {
