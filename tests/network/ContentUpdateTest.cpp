@@ -12,8 +12,10 @@
 #include "NetTestSupport.h"
 #include "data/MessageText.h"
 #include "engine/director/Director.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
+#include "network/NetworkPortal.h"
 #include "network/PackageWriter.h"
 #include "network/VersionManager.h"
 
@@ -300,6 +302,31 @@ TEST_F(ContentUpdateTest, CompletePartIsUnpackedWithoutDownloading) {
     EXPECT_EQ(runUpdate(server.base() + "/packages/update.zip", "1.2.7", "update.zip").kind, 2);
     EXPECT_EQ(firstProgress(), -1.0f);  // no transfer ran
     EXPECT_EQ(food(), "Food found on disk");
+}
+
+// Certificates are always verified: a server whose certificate nobody vouches for gets nothing installed, neither a
+// package nor a time.
+TEST_F(ContentUpdateTest, UntrustedCertificatesAreRefused) {
+    if (!nettest::Nginx::available()) {
+        GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs it)";
+    }
+    writeGoodPackage(packages() + "update.zip", "Food from an impostor");
+    nettest::Nginx nginx;
+    ASSERT_TRUE(nginx.start(game_.dir(), packages(), true));
+    testsupport::LogCapture log;
+    EXPECT_EQ(runUpdate(nginx.base() + "/update.zip", "1.2.8", "update.zip").kind, 3);
+    EXPECT_TRUE(log.contains("certificate")) << "no line names the certificate";
+    EXPECT_EQ(food(), "Food");
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isDirectoryExist(storage("1.2.8") + "Resources"));
+
+    // The protocol's requests go through the engine's client, which verifies the same way.
+    testsupport::LogCapture protocolLog;
+    network::NetworkHelper::s_server = nginx.base();
+    network::NetworkPortal::getInstance()->syncWithServer(0, true);
+    ASSERT_TRUE(nettest::pumpUntil([] { return engine::HttpClient::getInstance()->pendingRequests() == 0; }));
+    nettest::pumpFor(0.02);
+    EXPECT_TRUE(protocolLog.contains("certificate"));
+    EXPECT_TRUE(protocolLog.contains("Error Code -1, Dosen't Get a Response."));
 }
 
 TEST_F(ContentUpdateTest, OtherFilesAreDeliveredWithoutUnpacking) {

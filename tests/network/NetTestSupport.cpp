@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -104,7 +105,15 @@ bool Nginx::available() {
     return ::access("/usr/sbin/nginx", X_OK) == 0;
 }
 
-bool Nginx::start(const testsupport::TempDir& dir, const std::string& root) {
+bool Nginx::start(const testsupport::TempDir& dir, const std::string& root, bool tls) {
+    tls_ = tls;
+    if (tls) {
+        std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                           dir.file("tls.key") + " -out " + dir.file("tls.crt") + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) {
+            return false;
+        }
+    }
     // A port picked now may be taken before nginx binds it; try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freePort();
@@ -115,7 +124,12 @@ bool Nginx::start(const testsupport::TempDir& dir, const std::string& root) {
             << "http {\n  access_log off;\n  client_body_temp_path " << dir.path() << ";\n  proxy_temp_path "
             << dir.path() << ";\n  fastcgi_temp_path " << dir.path() << ";\n  uwsgi_temp_path " << dir.path()
             << ";\n  scgi_temp_path " << dir.path() << ";\n  types { application/zip zip; application/json json; }\n"
-            << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << root << ";\n  }\n}\n";
+            << "  server {\n    listen 127.0.0.1:" << port_ << (tls ? " ssl" : "") << ";\n    root " << root << ";\n";
+        if (tls) {
+            out << "    ssl_certificate " << dir.file("tls.crt") << ";\n    ssl_certificate_key " << dir.file("tls.key")
+                << ";\n";
+        }
+        out << "  }\n}\n";
         out.close();
         if (!process_.start({"/usr/sbin/nginx", "-p", dir.path(), "-c", conf}, dir.file("nginx.out"))) {
             return false;

@@ -47,12 +47,14 @@ private:
 class Nginx {
 public:
     static bool available();
-    bool start(const testsupport::TempDir& dir, const std::string& root);
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    /// With tls set, serves https with a self-signed certificate made for the test (which no client may trust).
+    bool start(const testsupport::TempDir& dir, const std::string& root, bool tls = false);
+    std::string base() const { return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_); }
 
 private:
     Process process_;
     int port_ = 0;
+    bool tls_ = false;
 };
 
 /// A free TCP port on 127.0.0.1 at the moment of asking.
