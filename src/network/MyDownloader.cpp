@@ -126,6 +126,60 @@ void MyDownloader::getContentSizeAsync(const std::string& url, std::function<voi
     });
 }
 
+bool MyDownloader::download(const std::string& url, const std::string& path, std::string& error) const {
+    std::string temp = path + ".temp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        error = "Can not create file " + temp + ": errno " + std::to_string(errno);
+        return false;
+    }
+    CURL* curl = curl_easy_init();
+    CURLcode rc = CURLE_FAILED_INIT;
+    if (curl) {
+        applyCommonOptions(curl, url);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);  // the library's default writer appends to the file
+        rc = curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+    }
+    bool written = std::fclose(file) == 0;
+    if (rc != CURLE_OK || !written || cancel_ || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        error = "download of " + url + " failed: " + (rc != CURLE_OK ? curl_easy_strerror(rc) : "cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+bool MyDownloader::downloadSync(const std::string& url, const std::string& path) {
+    std::string error;
+    if (download(url, path, error)) {
+        return true;
+    }
+    notifyError(ErrorCode::CURL_EASY_ERROR, error, path.substr(path.find_last_of('/') + 1));
+    return false;
+}
+
+void MyDownloader::downloadAsync(const std::string& url, const std::string& path) {
+    std::weak_ptr<MyDownloader> self = weak_from_this();
+    startWorker([this, self, url, path] {
+        std::string error;
+        bool ok = download(url, path, error);
+        if (cancel_) {
+            return;
+        }
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        if (!ok) {
+            notifyError(ErrorCode::CURL_EASY_ERROR, error, name);
+            return;
+        }
+        engine::MainThread::post([self, url, path, name] {
+            if (auto downloader = self.lock(); downloader && downloader->onSuccess_) {
+                downloader->onSuccess_(url, path, name);
+            }
+        });
+    });
+}
+
 void MyDownloader::notifyError(ErrorCode code, const std::string& message, const std::string& customId, int curleCode,
                                int curlmCode) {
     Error error;

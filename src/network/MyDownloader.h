@@ -93,6 +93,12 @@ public:
     void downLoadFileAsync(const std::string& url, const std::string& storagePath, const std::string& fileName,
                            bool resume);
 
+    /// A plain download of one file to path (no resume; written to path + ".temp" and renamed when complete) on the
+    /// calling thread. False on failure, also delivered to the error callback as CURL_EASY_ERROR.
+    bool downloadSync(const std::string& url, const std::string& path);
+    /// The same on the worker; success reaches the success callback (url, path, file name as custom id).
+    void downloadAsync(const std::string& url, const std::string& path);
+
     /// Delivers an error to the error callback on the main thread.
     void notifyError(ErrorCode code, const std::string& message, const std::string& customId, int curleCode = 0,
                      int curlmCode = 0);
@@ -109,6 +115,8 @@ private:
     void startWorker(std::function<void()> work);
     void downLoadFile(std::shared_ptr<Transfer> transfer);
     void applyCommonOptions(void* curl, const std::string& url) const;
+    /// The plain transfer behind downloadSync and downloadAsync; fills error on failure.
+    bool download(const std::string& url, const std::string& path, std::string& error) const;
 
     ErrorCallback onError_;
     ProgressCallback onProgress_;
