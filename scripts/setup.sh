@@ -17,6 +17,8 @@ PACKAGES=(
     libminizip-dev
     rapidjson-dev
     libcpp-httplib-dev
+    nginx-light                # static file server the content-update tests and benchmarks run against
+    wrk                        # HTTP load generator of the content-server benchmark
     libgtest-dev libgmock-dev
     libbenchmark-dev
     xvfb xauth

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+
+#include "NetTestSupport.h"
+#include "engine/json/Json.h"
+#include "engine/platform/FileUtils.h"
+
+namespace {
+
+TEST(ContentServer, ConfigFileFlagsAndStaticPackages) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("server.conf"),
+                           "# offered to every client\nversion = 2.0.1\ntype = 2\nurl = https://a.example.org\n");
+    std::string package;
+    for (int i = 0; i < 5000; ++i) {
+        package += static_cast<char>(i * 7);
+    }
+    engine::FileUtils::createDirectory(dir.file("pk"));
+    testsupport::writeFile(dir.file("pk/p.zip"), package);
+    testsupport::writeFile(dir.file("secret.txt"), "outside the package folder");
+    nettest::ContentServer server;
+    // Flags after the file override it.
+    ASSERT_TRUE(server.start(
+        dir, {"--config", dir.file("server.conf"), "--url", "https://b.example.org", "--packages", dir.file("pk")}));
+    httplib::Client client("127.0.0.1", server.port());
+
+    auto reply = client.Post("/checkversion", "pf=G&ver=1.2.1&c=googleplay", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    engine::JsonDocument json;
+    ASSERT_TRUE(json.parse(reply->body));
+    EXPECT_EQ(json.root().getInt("rt", -1), 0);
+    EXPECT_STREQ(json.root().getString("tv"), "2.0.1");
+    EXPECT_EQ(json.root().getInt("type"), 2);
+    EXPECT_STREQ(json.root().getString("url"), "https://b.example.org");
+    auto noVersion = client.Post("/checkversion", "pf=G", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(noVersion);
+    ASSERT_TRUE(json.parse(noVersion->body));
+    EXPECT_NE(json.root().getInt("rt", -1), 0);
+    auto token = client.Post("/getatoken", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(token);
+    ASSERT_TRUE(json.parse(token->body));
+    EXPECT_GT(json.root().getDouble("time"), 1.7e9);
+
+    auto whole = client.Get("/packages/p.zip");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_TRUE(whole->body == package);
+    auto range = client.Get("/packages/p.zip", {{"Range", "bytes=2000-"}});
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->status, 206);
+    EXPECT_TRUE(range->body == package.substr(2000));
+    for (const char* path : {"/packages/..%2Fsecret.txt", "/packages/../secret.txt", "/packages/missing.zip",
+                             "/packages/.hidden", "/secret.txt"}) {
+        auto refused = client.Get(path);
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->status, 404) << path;
+        EXPECT_EQ(refused->body.find("outside"), std::string::npos) << path;
+    }
+
+    // A bad setting stops the server with a message instead of serving something else.
+    testsupport::writeFile(dir.file("bad.conf"), "port = many\n");
+    std::string command = std::string(PIXELART_SERVER_EXE) + " --config " + dir.file("bad.conf") + " 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+}  // namespace
