@@ -16,6 +16,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "engine/render/text/FontCache.h"
+#include "engine/render/text/TextLayout.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +241,33 @@ TEST(UiTexturesTest, EveryTextureNameExistsAndDecodes) {
                 // One tile covers one 128-unit cell at scale 1.
                 EXPECT_EQ(image.getWidth(), 128) << name;
                 EXPECT_EQ(image.getHeight(), 128) << name;
+            }
+        }
+    }
+}
+
+// Every text the game ships, in every language, has a real glyph in the chain: no "missing" boxes.
+TEST(UiFontsTest, EveryShippedTextHasItsGlyphs) {
+    engine::FileUtils::getInstance()->setResourceRoot(resources());
+    engine::FontFreeType* font = engine::FontCache::getInstance()->getTrueTypeFont("fonts/NotoSans-Regular.ttf", 24);
+    ASSERT_NE(font, nullptr);
+    const fs::path root = testsupport::resourcesDir();
+    std::vector<fs::path> tables = {root / "configXml/MessageTemplate.xml",
+                                    root / "configXml/MessageTemplate_Chinese.xml"};
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (fs::exists(entry.path() / "configXml/MessageTemplate.xml")) {
+            tables.push_back(entry.path() / "configXml/MessageTemplate.xml");
+        }
+    }
+    ASSERT_EQ(tables.size(), 13u);
+    for (const fs::path& table : tables) {
+        data::XmlTable rows;
+        rows.parse(table.string());
+        ASSERT_FALSE(rows.queryAttributes().empty()) << table;
+        for (const auto& [key, row] : rows.queryAttributes()) {
+            const std::string text = row.convertToString("Text");
+            for (const engine::PlacedGlyph& g : engine::layoutText(*font, text, {}).glyphs) {
+                EXPECT_NE(g.glyph, 0u) << table << " " << key << ": U+" << std::hex << static_cast<unsigned>(g.ch);
             }
         }
     }
