@@ -15,7 +15,8 @@ RATE = "44100"
 
 
 def sox(*args):
-    subprocess.run(["sox", *args], check=True, capture_output=True)
+    # -R: the same random numbers on every run (noise, the Ogg stream number), so files come out the same.
+    subprocess.run(["sox", "-R", *args], check=True, capture_output=True)
 
 
 def effect(out, *synth, length, fade_out=None, gain=-4, extra=()):
