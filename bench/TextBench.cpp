@@ -30,13 +30,13 @@ Font* trueType() {
     return FontCache::getInstance()->getTrueTypeFont("fonts/NotoSans-Regular.ttf", 28);
 }
 
-void layout(benchmark::State& state, Font* font, const char* text) {
+void layout(benchmark::State& state, Font* font, const char* text, float width = 500) {
     if (font == nullptr) {
         state.SkipWithError("font missing");
         return;
     }
     TextLayoutOptions options;
-    options.dimensions = Size(500, 0);
+    options.dimensions = Size(width, 0);
     layoutText(*font, text, options);  // glyph pictures made once, as a running game has them
     for (auto _ : state) {
         benchmark::DoNotOptimize(layoutText(*font, text, options));
@@ -52,6 +52,10 @@ void BM_LayoutShapedArabic(benchmark::State& state) {
 void BM_LayoutShapedJapanese(benchmark::State& state) {
     layout(state, trueType(), kJapanese);
 }
+// One line without a box, as most labels are (the count-down changes every second).
+void BM_LayoutShapedShortLine(benchmark::State& state) {
+    layout(state, trueType(), "Next picture in 01:02:03", 0);
+}
 void BM_LayoutBitmapLatin(benchmark::State& state) {
     std::string fnt = "common lineHeight=32 base=26 scaleW=512 scaleH=512\n";
     for (int c = 32; c < 127; ++c) {
@@ -64,6 +68,7 @@ void BM_LayoutBitmapLatin(benchmark::State& state) {
 BENCHMARK(BM_LayoutShapedLatin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutShapedArabic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutShapedJapanese)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutShapedShortLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutBitmapLatin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

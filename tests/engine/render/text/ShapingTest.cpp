@@ -1,5 +1,6 @@
 // Shaping, direction and the fallback chain of the text layer, on the shipped fonts and texts.
 #include <algorithm>
+#include <random>
 
 #include "../RenderTestSupport.h"
 #include "engine/platform/FileUtils.h"
@@ -119,6 +120,56 @@ TEST_F(ShapingTest, WrappingShapedTextKeepsTheBoxAndEveryGlyph) {
         EXPECT_LE(width, 80.0f);
     }
     EXPECT_EQ(cjk.glyphs.size(), 10u);
+}
+
+// Texts come from data files: any mix of scripts, marks, direction controls and damaged bytes lays out without a
+// fault, inside its box, in either kind of font.
+TEST_F(ShapingTest, ArbitraryTextLaysOutInsideItsBox) {
+    const char32_t pieces[] = {U'a',      U' ',      U'W',      U'\u0633', U'\u0644', U'\u0627', U'\u064E',
+                               U'\u05D0', U'\u200F', U'\u202E', U'\u202C', U'\u2067', U'\u3042', U'\u6F22',
+                               U'\uAC00', U'\u0301', U'1',      U'(',      U')',      U'\t',     U'\U0001F600'};
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        std::u32string text;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            text.push_back(pieces[random() % (sizeof pieces / sizeof pieces[0])]);
+        }
+        std::string utf8;
+        for (char32_t c : text) {
+            // Plain UTF-8 encoding, with now and then a stray byte that the decoder turns into U+FFFD.
+            if (c < 0x80) {
+                utf8.push_back(static_cast<char>(c));
+            } else if (c < 0x800) {
+                utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            } else if (c < 0x10000) {
+                utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+                utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            } else {
+                utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+                utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+                utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+            if (random() % 50 == 0) {
+                utf8.push_back(static_cast<char>(0x80 | (random() % 64)));
+            }
+        }
+        TextLayoutOptions options;
+        options.dimensions = Size(static_cast<float>(random() % 200), 0);
+        const TextLayoutResult r = layoutText(*font_, utf8, options);
+        for (size_t line = 0; line < r.lineWidths.size(); ++line) {
+            // A line holding a single unbreakable cluster may stick out; nothing else does.
+            if (options.dimensions.width > 40.0f) {
+                EXPECT_LE(r.lineWidths[line], options.dimensions.width + 0.01f) << round;
+            }
+        }
+        for (const PlacedGlyph& g : r.glyphs) {
+            ASSERT_LE(g.font, font_->getFallbackCount()) << round;
+        }
+    }
 }
 
 class ShapingDrawTest : public rendertest::GLTest {

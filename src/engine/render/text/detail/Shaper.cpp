@@ -25,9 +25,11 @@ ShapedParagraph::ShapedParagraph(Font& head, const std::u32string& text) : text_
     assignFonts();
     assignLevels();
     advances_.assign(text_.size(), 0.0f);
-    for (const Run& run : runsOf(0, text_.size())) {
-        shape(run, scratch_);
-        for (const Glyph& g : scratch_) {
+    wholeRuns_ = runsOf(0, text_.size());
+    wholeGlyphs_.resize(wholeRuns_.size());
+    for (size_t r = 0; r < wholeRuns_.size(); ++r) {
+        shape(wholeRuns_[r], wholeGlyphs_[r]);
+        for (const Glyph& g : wholeGlyphs_[r]) {
             advances_[g.cluster] += g.advance;
         }
     }
@@ -146,34 +148,47 @@ void ShapedParagraph::shape(const Run& run, std::vector<Glyph>& out) {
 }
 
 float ShapedParagraph::placeLine(size_t begin, size_t end, float baseline, std::vector<PlacedGlyph>& out) {
-    std::vector<Run> runs = runsOf(begin, end);
+    // A line that is the whole paragraph (most labels) reuses the shaping that measured it.
+    const bool whole = begin == 0 && end == text_.size();
+    std::vector<Run> lineRuns;
+    if (!whole) {
+        lineRuns = runsOf(begin, end);
+    }
+    const std::vector<Run>& runs = whole ? wholeRuns_ : lineRuns;
     // Visual order of the runs: from the highest level down to the lowest odd one, reverse every stretch of runs
     // at that level or above.
+    std::vector<size_t> order(runs.size());
     uint8_t highest = 0, lowestOdd = 255;
-    for (const Run& run : runs) {
-        highest = std::max(highest, run.level);
-        if ((run.level & 1) != 0) {
-            lowestOdd = std::min(lowestOdd, run.level);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        order[i] = i;
+        highest = std::max(highest, runs[i].level);
+        if ((runs[i].level & 1) != 0) {
+            lowestOdd = std::min(lowestOdd, runs[i].level);
         }
     }
     for (int level = highest; level >= lowestOdd && level > 0; --level) {
-        for (size_t i = 0; i < runs.size();) {
-            if (runs[i].level < level) {
+        for (size_t i = 0; i < order.size();) {
+            if (runs[order[i]].level < level) {
                 ++i;
                 continue;
             }
             size_t j = i;
-            while (j < runs.size() && runs[j].level >= level) {
+            while (j < order.size() && runs[order[j]].level >= level) {
                 ++j;
             }
-            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                         order.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
     }
     float pen = 0.0f;
-    for (const Run& run : runs) {
-        shape(run, scratch_);  // right-to-left runs come out in visual order already
-        for (const Glyph& g : scratch_) {
+    for (size_t r : order) {
+        const Run& run = runs[r];
+        if (!whole) {
+            shape(run, scratch_);
+        }
+        // Right-to-left runs come out of the shaper in visual order already.
+        for (const Glyph& g : whole ? wholeGlyphs_[r] : scratch_) {
             PlacedGlyph placed;
             placed.ch = text_[g.cluster];
             placed.x = pen + g.dx;

@@ -54,6 +54,8 @@ private:
     std::vector<uint32_t> scriptOf_;
     std::vector<uint8_t> levelOf_;
     std::vector<float> advances_;
+    std::vector<Run> wholeRuns_;  // the paragraph's runs and their glyphs, as measured
+    std::vector<std::vector<Glyph>> wholeGlyphs_;
     std::vector<Glyph> scratch_;
     hb_buffer_t* buffer_ = nullptr;  // reused by every run
 };
