@@ -288,9 +288,7 @@ class Art:
             places[name] = (x, y, w, h)
             x += w + 2
             shelf = max(shelf, h)
-        height = 1
-        while height < y + shelf:
-            height *= 2
+        height = (y + shelf + 3) // 4 * 4  # no power of two needed: sheets are drawn without mipmaps or repeat
         page = Image.new("RGBA", (width, height), (0, 0, 0, 0))
         plist_frames = {}
         for name, img in items:
