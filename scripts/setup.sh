@@ -9,6 +9,7 @@ PACKAGES=(
     libsdl2-dev libsdl2-mixer-dev
     libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles2 mesa-utils
     libfreetype-dev fonts-dejavu-core
+    libharfbuzz-dev libfribidi-dev  # text shaping and bidirectional order in labels
     libpng-dev libjpeg62-turbo-dev zlib1g-dev
     libsqlite3-dev sqlite3
     libtinyxml2-dev

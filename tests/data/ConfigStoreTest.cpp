@@ -52,7 +52,7 @@ TEST_F(ConfigStoreTest, ShippedTablesHoldTheRowsTheCatalogueReads) {
         std::snprintf(key, sizeof key, "classify%03d", i);
         const ClassifyItemTemplate* row = ClassifyItemTemplate::Tem(key);
         ASSERT_NE(row, nullptr) << key;
-        EXPECT_FALSE(row->tagName.empty()) << key;
+        EXPECT_TRUE(MessageTemplate::Exist("main:" + row->tagName)) << row->tagName;
         EXPECT_EQ(std::count(row->pics.begin(), row->pics.end(), ':'),
                   std::count(row->timePieces.begin(), row->timePieces.end(), ':'))
             << key;

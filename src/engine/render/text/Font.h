@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+
+struct hb_font_t;
 
 namespace engine {
 
@@ -36,6 +41,16 @@ public:
     /// The texture of an atlas page, uploaded with everything drawn so far; needs a current GL context. Null for
     /// an unknown page or when the page cannot be loaded.
     virtual Texture2D* getPageTexture(int page) = 0;
+
+    /// Shaped text asks by the font's own glyph numbers. Fonts that are not shaped (bitmap fonts) have none.
+    virtual const GlyphInfo* getGlyphByIndex(uint32_t /*index*/) { return nullptr; }
+    /// The font's glyph number for the character, 0 when it has none.
+    virtual uint32_t getGlyphIndex(char32_t /*c*/) { return 0; }
+    /// The HarfBuzz font that shapes text in this font, or null when text is laid out character by character.
+    virtual hb_font_t* getShapingFont() { return nullptr; }
+    /// Fonts tried in order, character by character, for what this one cannot show.
+    virtual size_t getFallbackCount() const { return 0; }
+    virtual Font* getFallback(size_t /*index*/) { return nullptr; }
 };
 
 }  // namespace engine

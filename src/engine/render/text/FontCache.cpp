@@ -13,6 +13,19 @@ FontCache* FontCache::getInstance() {
     return &cache;
 }
 
+FontCache::FontCache() : fallbackFonts_(defaultFallbackFonts()) {}
+
+const std::vector<std::string>& FontCache::defaultFallbackFonts() {
+    static const std::vector<std::string> fonts = {
+        "fonts/NotoSans-Regular.ttf",
+        "fonts/NotoSansArabic-Regular.ttf",
+        "fonts/NotoSansCJKjp-Subset.otf",
+        "fonts/NotoSansCJKkr-Subset.otf",
+        kBundledFont,
+    };
+    return fonts;
+}
+
 bool FontCache::isFontFileName(const std::string& name) {
     if (name.size() < 4) {
         return false;
@@ -23,16 +36,36 @@ bool FontCache::isFontFileName(const std::string& name) {
 }
 
 FontFreeType* FontCache::getTrueTypeFont(const std::string& fontFile, float pixelSize, int outlineSize) {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(fontFile);
+    return getFont(fontFile, pixelSize, outlineSize, true);
+}
+
+FontFreeType* FontCache::getFont(const std::string& fontFile, float pixelSize, int outlineSize, bool withChain) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fontFile);
+    // Fonts of a chain are kept apart from the heads of the same file: a chain never holds another chain.
     const std::string key = (path.empty() ? fontFile : path) + "|" + std::to_string(std::lround(pixelSize)) + "|" +
-                            std::to_string(outlineSize);
+                            std::to_string(outlineSize) + (withChain ? "" : "|member");
     auto it = trueType_.find(key);
     if (it != trueType_.end()) {
         return it->second.get();
     }
     FontFreeType* font = FontFreeType::create(path.empty() ? fontFile : path, pixelSize, outlineSize);
-    if (font != nullptr) {
-        trueType_[key] = font;
+    if (font == nullptr) {
+        return nullptr;
+    }
+    trueType_[key] = font;
+    if (withChain) {
+        std::vector<RefPtr<FontFreeType>> chain;
+        for (const std::string& fallback : fallbackFonts_) {
+            const std::string fallbackPath = files->fullPathForFilename(fallback);
+            if (fallbackPath.empty() || fallbackPath == font->getFontPath()) {
+                continue;  // not shipped here, or the head itself
+            }
+            if (FontFreeType* member = getFont(fallbackPath, pixelSize, outlineSize, false)) {
+                chain.emplace_back(member);
+            }
+        }
+        font->setFallbacks(std::move(chain));
     }
     return font;
 }

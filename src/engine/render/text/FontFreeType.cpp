@@ -5,6 +5,9 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <hb-ft.h>
+#include <hb.h>
+
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -31,13 +34,33 @@ struct FontFreeType::Face {
     std::string bytes;  // FreeType reads the font from this memory for the face's lifetime
     FT_Face face = nullptr;
     FT_Stroker stroker = nullptr;
+    hb_font_t* harfBuzz = nullptr;  // over the face at its set size
+    hb_font_t* shaping = nullptr;   // the same, with advances remembered; both made on first use
+    std::unordered_map<uint32_t, hb_position_t> advances;
     ~Face() {
+        if (shaping != nullptr) {
+            hb_font_destroy(shaping);
+        }
+        if (harfBuzz != nullptr) {
+            hb_font_destroy(harfBuzz);
+        }
         if (stroker != nullptr) {
             FT_Stroker_Done(stroker);
         }
         if (face != nullptr) {
             FT_Done_Face(face);
         }
+    }
+    // A hinted advance costs a hinting pass of the glyph; every layout asks for the same few again.
+    static hb_position_t advance(hb_font_t* font, void* data, hb_codepoint_t glyph, void* /*user*/) {
+        auto& known = static_cast<Face*>(data)->advances;
+        auto it = known.find(glyph);
+        if (it != known.end()) {
+            return it->second;
+        }
+        const hb_position_t value = hb_font_get_glyph_h_advance(hb_font_get_parent(font), glyph);
+        known.emplace(glyph, value);
+        return value;
     }
 };
 
@@ -105,25 +128,50 @@ bool FontFreeType::init(const std::string& fontFile, float pixelSize, int outlin
 }
 
 const GlyphInfo* FontFreeType::getGlyph(char32_t c) {
-    auto it = glyphs_.find(c);
+    // Characters the font lacks show its "missing" glyph (index 0), as text renderers usually do.
+    return getGlyphByIndex(getGlyphIndex(c));
+}
+
+uint32_t FontFreeType::getGlyphIndex(char32_t c) {
+    return FT_Get_Char_Index(face_->face, c);
+}
+
+const GlyphInfo* FontFreeType::getGlyphByIndex(uint32_t index) {
+    auto it = glyphs_.find(index);
     if (it != glyphs_.end()) {
         return &it->second;
     }
-    if (missing_.count(c) != 0) {
+    if (missing_.count(index) != 0) {
         return nullptr;
     }
     GlyphInfo info;
-    if (!rasterise(c, info)) {
-        missing_[c] = true;
+    if (index >= static_cast<uint32_t>(face_->face->num_glyphs) || !rasterise(index, info)) {
+        missing_[index] = true;
         return nullptr;
     }
-    return &glyphs_.emplace(c, info).first->second;
+    return &glyphs_.emplace(index, info).first->second;
 }
 
-bool FontFreeType::rasterise(char32_t c, GlyphInfo& info) {
+hb_font_t* FontFreeType::getShapingFont() {
+    if (face_->shaping == nullptr) {
+        face_->harfBuzz = hb_ft_font_create(face_->face, nullptr);
+        // Advances as the rasteriser sees them (hinted), so shaped and drawn widths agree.
+        hb_ft_font_set_load_flags(face_->harfBuzz, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
+        static hb_font_funcs_t* funcs = [] {
+            hb_font_funcs_t* f = hb_font_funcs_create();
+            hb_font_funcs_set_glyph_h_advance_func(f, &Face::advance, nullptr, nullptr);
+            hb_font_funcs_make_immutable(f);
+            return f;
+        }();
+        // Everything else passes through to the FreeType font underneath.
+        face_->shaping = hb_font_create_sub_font(face_->harfBuzz);
+        hb_font_set_funcs(face_->shaping, funcs, face_.get(), nullptr);
+    }
+    return face_->shaping;
+}
+
+bool FontFreeType::rasterise(uint32_t index, GlyphInfo& info) {
     FT_Face face = face_->face;
-    // Characters the font lacks show its "missing" glyph (index 0), as text renderers usually do.
-    const FT_UInt index = FT_Get_Char_Index(face, c);
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
         return false;
     }

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/render/text/Font.h"
 #include "engine/render/text/GlyphAtlas.h"
 
@@ -11,7 +13,8 @@ namespace engine {
 
 /// A TrueType/OpenType font at one pixel size, read through FileUtils and rasterised by FreeType into its own
 /// glyph atlas. With an outline size the glyphs are the outline shapes (the glyph grown by that many pixels),
-/// drawn beneath the plain glyphs of the same font and size. Main thread only.
+/// drawn beneath the plain glyphs of the same font and size. Text is shaped with HarfBuzz over the same face, and
+/// characters the font lacks come from its fallback fonts (same size and outline). Main thread only.
 class FontFreeType : public Font {
 public:
     /// Autoreleased; null (with a log line) when the file is missing or not a font, or the size is not positive.
@@ -23,6 +26,14 @@ public:
     const GlyphInfo* getGlyph(char32_t c) override;
     float getKerning(char32_t first, char32_t second) override;
     Texture2D* getPageTexture(int page) override { return atlas_.getTexture(page); }
+    const GlyphInfo* getGlyphByIndex(uint32_t index) override;
+    uint32_t getGlyphIndex(char32_t c) override;
+    hb_font_t* getShapingFont() override;
+    size_t getFallbackCount() const override { return fallbacks_.size(); }
+    Font* getFallback(size_t index) override { return index < fallbacks_.size() ? fallbacks_[index].get() : nullptr; }
+
+    /// The fonts tried after this one (FontCache sets them; fonts of a chain have no chain of their own).
+    void setFallbacks(std::vector<RefPtr<FontFreeType>> fallbacks) { fallbacks_ = std::move(fallbacks); }
 
     float getPixelSize() const { return pixelSize_; }
     int getOutlineSize() const { return outlineSize_; }
@@ -36,7 +47,7 @@ protected:
 private:
     struct Face;
     bool init(const std::string& fontFile, float pixelSize, int outlineSize);
-    bool rasterise(char32_t c, GlyphInfo& info);
+    bool rasterise(uint32_t index, GlyphInfo& info);
 
     std::unique_ptr<Face> face_;
     std::string path_;
@@ -45,8 +56,9 @@ private:
     float lineHeight_ = 0.0f;
     float ascender_ = 0.0f;
     GlyphAtlas atlas_;
-    std::unordered_map<char32_t, GlyphInfo> glyphs_;
-    std::unordered_map<char32_t, bool> missing_;
+    std::unordered_map<uint32_t, GlyphInfo> glyphs_;  // by glyph number
+    std::unordered_map<uint32_t, bool> missing_;
+    std::vector<RefPtr<FontFreeType>> fallbacks_;
 };
 
 }  // namespace engine

@@ -1,16 +1,19 @@
 #include "engine/render/text/TextLayout.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/render/text/Font.h"
 #include "engine/render/text/Utf8.h"
+#include "engine/render/text/detail/Shaper.h"
 
 namespace engine {
 namespace {
 
+/// One line as a range of its paragraph's characters.
 struct Line {
-    std::u32string text;
-    float width = 0.0f;
+    size_t paragraph = 0;
+    size_t begin = 0, end = 0;
 };
 
 bool isSpace(char32_t c) {
@@ -22,43 +25,45 @@ bool breaksAnywhere(char32_t c) {
     return c >= 0x2E80 && c <= 0x9FFF;
 }
 
-class Measurer {
+/// Widths of character ranges of one paragraph from prefix sums: the advance each character adds, and the kerning
+/// between it and the one before (fonts laid out character by character; shaped text has its kerning in the
+/// advances).
+class Widths {
 public:
-    explicit Measurer(Font& font) : font_(font) {}
-    float advance(char32_t prev, char32_t c) {
-        const GlyphInfo* glyph = font_.getGlyph(c);
-        if (glyph == nullptr) {
+    void assign(const std::vector<float>& advances, const std::vector<float>& kerning) {
+        advanceSum_.assign(advances.size() + 1, 0.0f);
+        kerningSum_.assign(advances.size() + 1, 0.0f);
+        for (size_t i = 0; i < advances.size(); ++i) {
+            advanceSum_[i + 1] = advanceSum_[i] + advances[i];
+            kerningSum_[i + 1] = kerningSum_[i] + (kerning.empty() ? 0.0f : kerning[i]);
+        }
+    }
+    /// Width of [begin, end) set as a line of its own (the kerning with the character before begin not counted).
+    float of(size_t begin, size_t end) const {
+        if (end <= begin) {
             return 0.0f;
         }
-        return glyph->advance + (prev != 0 ? font_.getKerning(prev, c) : 0.0f);
-    }
-    float width(const std::u32string& s) {
-        float w = 0.0f;
-        char32_t prev = 0;
-        for (char32_t c : s) {
-            w += advance(prev, c);
-            prev = c;
-        }
-        return w;
+        return (advanceSum_[end] - advanceSum_[begin]) + (kerningSum_[end] - kerningSum_[begin + 1]);
     }
 
 private:
-    Font& font_;
+    std::vector<float> advanceSum_, kerningSum_;
 };
 
-void trimTrailingSpaces(std::u32string& s) {
-    while (!s.empty() && isSpace(s.back())) {
-        s.pop_back();
-    }
-}
-
 /// Greedy wrapping of one paragraph into lines no wider than maxWidth (when maxWidth > 0).
-void wrapParagraph(const std::u32string& paragraph, float maxWidth, Measurer& measure, std::vector<Line>& out) {
+void wrapParagraph(const std::u32string& paragraph, size_t index, float maxWidth, const Widths& widths,
+                   std::vector<Line>& out) {
+    auto push = [&](size_t begin, size_t end) {
+        while (end > begin && isSpace(paragraph[end - 1])) {
+            --end;  // spaces at a break vanish
+        }
+        out.push_back({index, begin, end});
+    };
     if (maxWidth <= 0.0f) {
-        out.push_back({paragraph, measure.width(paragraph)});
+        out.push_back({index, 0, paragraph.size()});
         return;
     }
-    std::u32string line;
+    size_t lineBegin = 0, lineEnd = 0;
     size_t i = 0;
     while (i < paragraph.size()) {
         // Next unit: a run of spaces, one character of a script without spaces, or a word.
@@ -72,50 +77,68 @@ void wrapParagraph(const std::u32string& paragraph, float maxWidth, Measurer& me
                 ++j;
             }
         }
-        const std::u32string unit = paragraph.substr(i, j - i);
+        const size_t unitBegin = i;
         i = j;
-        std::u32string candidate = line + unit;
-        if (measure.width(candidate) <= maxWidth || line.empty()) {
-            line = std::move(candidate);
-        } else if (isSpace(unit[0])) {
-            // Spaces at a break vanish.
-            trimTrailingSpaces(line);
-            out.push_back({line, measure.width(line)});
-            line.clear();
+        if (lineEnd == lineBegin || widths.of(lineBegin, j) <= maxWidth) {
+            if (lineEnd == lineBegin) {
+                lineBegin = unitBegin;
+            }
+            lineEnd = j;
+        } else if (isSpace(paragraph[unitBegin])) {
+            push(lineBegin, lineEnd);
+            lineBegin = lineEnd = j;
             continue;
         } else {
-            trimTrailingSpaces(line);
-            out.push_back({line, measure.width(line)});
-            line = unit;
+            push(lineBegin, lineEnd);
+            lineBegin = unitBegin;
+            lineEnd = j;
         }
-        // A single word wider than the box is broken between characters, in one pass over it (measuring every
-        // prefix anew made a long word take seconds).
-        if (line.size() > 1 && measure.width(line) > maxWidth) {
-            size_t start = 0;
-            while (start < line.size()) {
+        // A single word wider than the box is broken between characters, in one pass over it.
+        if (lineEnd - lineBegin > 1 && widths.of(lineBegin, lineEnd) > maxWidth) {
+            size_t start = lineBegin;
+            while (start < lineEnd) {
                 size_t end = start + 1;
-                float width = measure.advance(0, line[start]);
-                while (end < line.size()) {
-                    const float next = width + measure.advance(line[end - 1], line[end]);
-                    if (next > maxWidth) {
-                        break;
-                    }
-                    width = next;
+                while (end < lineEnd && widths.of(start, end + 1) <= maxWidth) {
                     ++end;
                 }
-                if (end == line.size()) {
+                if (end == lineEnd) {
                     break;  // the rest fits: it stays the open line
                 }
-                out.push_back({line.substr(start, end - start), width});
+                out.push_back({index, start, end});
                 start = end;
-                while (start < line.size() && (line[start] == U' ' || line[start] == U'\t')) {
+                while (start < lineEnd && (paragraph[start] == U' ' || paragraph[start] == U'\t')) {
                     ++start;
                 }
             }
-            line.erase(0, start);
+            lineBegin = start;
         }
     }
-    out.push_back({line, measure.width(line)});
+    push(lineBegin, lineEnd);
+}
+
+/// Places one line of a font that does not shape, character by character with its kerning.
+float placeByCharacter(Font& font, const std::u32string& paragraph, const Line& line, float baseline,
+                       std::vector<PlacedGlyph>& out) {
+    float x = 0.0f;
+    char32_t prev = 0;
+    for (size_t i = line.begin; i < line.end; ++i) {
+        const char32_t c = paragraph[i];
+        const GlyphInfo* glyph = font.getGlyph(c);
+        if (glyph == nullptr) {
+            continue;
+        }
+        if (prev != 0) {
+            x += font.getKerning(prev, c);
+        }
+        PlacedGlyph placed;
+        placed.ch = c;
+        placed.x = x;
+        placed.baseline = baseline;
+        out.push_back(placed);
+        x += glyph->advance;
+        prev = c;
+    }
+    return x;
 }
 
 }  // namespace
@@ -123,9 +146,9 @@ void wrapParagraph(const std::u32string& paragraph, float maxWidth, Measurer& me
 TextLayoutResult layoutText(Font& font, std::string_view utf8, const TextLayoutOptions& options) {
     TextLayoutResult result;
     const std::u32string text = utf8ToUtf32(utf8);
-    Measurer measure(font);
+    const bool shaped = font.getShapingFont() != nullptr;
 
-    std::vector<Line> lines;
+    std::vector<std::u32string> paragraphs;
     size_t start = 0;
     for (;;) {
         size_t end = text.find(U'\n', start);
@@ -133,53 +156,79 @@ TextLayoutResult layoutText(Font& font, std::string_view utf8, const TextLayoutO
         if (!paragraph.empty() && paragraph.back() == U'\r') {
             paragraph.pop_back();
         }
-        wrapParagraph(paragraph, options.dimensions.width, measure, lines);
+        paragraphs.push_back(std::move(paragraph));
         if (end == std::u32string::npos) {
             break;
         }
         start = end + 1;
     }
 
+    // Each paragraph is measured once (shaped as a whole when the font shapes) and wrapped by sums of widths.
+    std::vector<std::unique_ptr<detail::ShapedParagraph>> shapers(paragraphs.size());
+    std::vector<Line> lines;
+    Widths widths;
+    std::vector<float> advances, kerning;
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+        const std::u32string& paragraph = paragraphs[p];
+        kerning.clear();
+        if (shaped) {
+            shapers[p] = std::make_unique<detail::ShapedParagraph>(font, paragraph);
+            advances = shapers[p]->advances();
+        } else {
+            advances.assign(paragraph.size(), 0.0f);
+            kerning.assign(paragraph.size(), 0.0f);
+            for (size_t i = 0; i < paragraph.size(); ++i) {
+                if (const GlyphInfo* glyph = font.getGlyph(paragraph[i])) {
+                    advances[i] = glyph->advance;
+                    kerning[i] = i > 0 ? font.getKerning(paragraph[i - 1], paragraph[i]) : 0.0f;
+                }
+            }
+        }
+        widths.assign(advances, kerning);
+        wrapParagraph(paragraph, p, options.dimensions.width, widths, lines);
+    }
+
     const float lineAdvance = font.getLineHeight() + options.lineSpacing;
     const float blockHeight =
         lines.empty() ? 0.0f : font.getLineHeight() + lineAdvance * static_cast<float>(lines.size() - 1);
+    // Lines are placed at x = 0 first; alignment shifts them once their widths are known.
+    std::vector<size_t> firstGlyph;
+    float top = 0.0f;  // baselines are measured from the block's top and moved below
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const Line& line = lines[n];
+        firstGlyph.push_back(result.glyphs.size());
+        const float baseline = top - font.getAscender() - lineAdvance * static_cast<float>(n);
+        const float width = shaped ? shapers[line.paragraph]->placeLine(line.begin, line.end, baseline, result.glyphs)
+                                   : placeByCharacter(font, paragraphs[line.paragraph], line, baseline, result.glyphs);
+        result.lineWidths.push_back(width);
+    }
+    firstGlyph.push_back(result.glyphs.size());
+
     float widest = 0.0f;
-    for (const Line& line : lines) {
-        widest = std::max(widest, line.width);
+    for (float width : result.lineWidths) {
+        widest = std::max(widest, width);
     }
     const float boxWidth = options.dimensions.width > 0.0f ? options.dimensions.width : widest;
     const float boxHeight = options.dimensions.height > 0.0f ? options.dimensions.height : blockHeight;
     result.contentSize = Size(boxWidth, boxHeight);
     result.lineCount = static_cast<int>(lines.size());
 
-    float top = boxHeight;
+    top = boxHeight;
     if (options.vAlign == TextVAlignment::Center) {
         top = (boxHeight + blockHeight) * 0.5f;
     } else if (options.vAlign == TextVAlignment::Bottom) {
         top = blockHeight;
     }
     for (size_t n = 0; n < lines.size(); ++n) {
-        const Line& line = lines[n];
-        result.lineWidths.push_back(line.width);
         float x = 0.0f;
         if (options.hAlign == TextHAlignment::Center) {
-            x = (boxWidth - line.width) * 0.5f;
+            x = (boxWidth - result.lineWidths[n]) * 0.5f;
         } else if (options.hAlign == TextHAlignment::Right) {
-            x = boxWidth - line.width;
+            x = boxWidth - result.lineWidths[n];
         }
-        const float baseline = top - font.getAscender() - lineAdvance * static_cast<float>(n);
-        char32_t prev = 0;
-        for (char32_t c : line.text) {
-            const GlyphInfo* glyph = font.getGlyph(c);
-            if (glyph == nullptr) {
-                continue;
-            }
-            if (prev != 0) {
-                x += font.getKerning(prev, c);
-            }
-            result.glyphs.push_back({c, x, baseline});
-            x += glyph->advance;
-            prev = c;
+        for (size_t g = firstGlyph[n]; g < firstGlyph[n + 1]; ++g) {
+            result.glyphs[g].x += x;
+            result.glyphs[g].baseline += top;
         }
     }
     return result;

@@ -17,11 +17,18 @@ void TextMesh::build(Font& font, Font* outlineFont, const TextLayoutResult& layo
 
 void TextMesh::addPass(Font& font, const TextLayoutResult& layout, Color4B color, Vec2 offset) {
     for (const PlacedGlyph& placed : layout.glyphs) {
-        const GlyphInfo* glyph = font.getGlyph(placed.ch);
+        // A glyph of a fallback font comes from the same place in this font's chain (outline fonts have the chain
+        // of the plain font, at the outline's size).
+        Font* source = placed.font == 0 ? &font : font.getFallback(placed.font - 1u);
+        if (source == nullptr) {
+            continue;
+        }
+        const GlyphInfo* glyph = placed.glyph == PlacedGlyph::kByCharacter ? source->getGlyph(placed.ch)
+                                                                           : source->getGlyphByIndex(placed.glyph);
         if (glyph == nullptr || glyph->width <= 0.0f || glyph->height <= 0.0f) {
             continue;
         }
-        Texture2D* texture = font.getPageTexture(glyph->page);
+        Texture2D* texture = source->getPageTexture(glyph->page);
         if (texture == nullptr) {
             continue;
         }
