@@ -41,7 +41,7 @@ private:
     engine::LogSink previous_;
 };
 
-/// The shared test inputs folder (photos and such), with a trailing "/".
+/// The repository's test inputs folder (tests/data/, photos under photos/), with a trailing "/".
 std::string testdataDir();
 /// The project's resources folder, with a trailing "/".
 std::string resourcesDir();
