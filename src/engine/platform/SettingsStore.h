@@ -8,7 +8,9 @@ namespace engine {
 /// The player's key-value settings (bool, int, float, double, text), kept in an SQLite file in the writable folder.
 /// Every write is on disk before it returns, so a killed process loses no completed write. A key that was never
 /// written answers the given default. A damaged store file (or a database whose settings table is laid out
-/// otherwise) is set aside (renamed) with an error line and a fresh store is started.
+/// otherwise) is set aside (renamed) with an error line and a fresh store is started. A store file that cannot be
+/// written (read-only file or folder) is read into memory with an error line saying that changes will not be kept:
+/// this run sees its own writes, and the file stays as it was.
 ///
 /// Values keep their SQLite storage class (bool and int as integers, float and double as reals, text as text), and a
 /// get of another type converts: integer/real -> bool is "not zero"; real -> int truncates toward zero and clamps to
