@@ -11,24 +11,11 @@ namespace {
 
 constexpr const char* kLanguageKey = "LanguageType";
 
-std::unique_ptr<ConfigLanguageSetting>& slot() {
-    static std::unique_ptr<ConfigLanguageSetting> instance;
-    return instance;
-}
-
 }  // namespace
 
-ConfigLanguageSetting* ConfigLanguageSetting::instance() {
-    auto& instance = slot();
-    if (!instance) {
-        instance.reset(new ConfigLanguageSetting());
-        instance->queryUsedLanguage();
-    }
-    return instance.get();
-}
-
-void ConfigLanguageSetting::release() {
-    slot().reset();
+bool ConfigLanguageSetting::init() {
+    queryUsedLanguage();
+    return true;
 }
 
 int ConfigLanguageSetting::queryUsedLanguage() {

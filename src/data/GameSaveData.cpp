@@ -52,27 +52,9 @@ int saturatingAdd(long long a, long long b) {
     return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
 }
 
-std::unique_ptr<GameSaveData>& slot() {
-    static std::unique_ptr<GameSaveData> instance;
-    return instance;
-}
-
 }  // namespace
 
 GameSaveData::GameSaveData() = default;
-
-GameSaveData* GameSaveData::getInstance() {
-    auto& instance = slot();
-    if (!instance) {
-        instance.reset(new GameSaveData());
-        instance->init();
-    }
-    return instance.get();
-}
-
-void GameSaveData::destroy() {
-    slot().reset();
-}
 
 // --- per picture -------------------------------------------------------------------------------------------------
 

@@ -76,27 +76,9 @@ int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
 }
 
-std::unique_ptr<PicDataManager>& slot() {
-    static std::unique_ptr<PicDataManager> instance;
-    return instance;
-}
-
 }  // namespace
 
 PicDataManager::PicDataManager() = default;
-
-PicDataManager* PicDataManager::getInstance() {
-    auto& instance = slot();
-    if (!instance) {
-        instance.reset(new PicDataManager());
-        instance->init();
-    }
-    return instance.get();
-}
-
-void PicDataManager::destroy() {
-    slot().reset();
-}
 
 bool PicDataManager::init() {
     resetData();
