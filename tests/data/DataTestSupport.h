@@ -20,13 +20,7 @@ namespace datatest {
 
 /// Releases every configuration store so the next use reads its table again.
 inline void releaseAllStores() {
-    data::ClassifyItemTemplate::destroyInstance();
-    data::AddPictureTemplate::destroyInstance();
-    data::AdsBannerTemplate::destroyInstance();
-    data::HotUpdateInfoTemplate::destroyInstance();
-    data::MessageTemplate::destroyInstance();
-    data::SoundTemplate::destroyInstance();
-    data::CommonTemplate::destroyInstance();
+    data::releaseAllConfigStores();
 }
 
 /// A fresh settings file, writable folder and search path per test; every singleton of the data layer is reset
