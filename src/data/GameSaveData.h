@@ -38,21 +38,25 @@ public:
     virtual bool getCannotTouchEveryThing() const { return cannotTouchEveryThing_; }
     virtual void setCannotTouchEveryThing(bool blocked) { cannotTouchEveryThing_ = blocked; }
 
+    // Every write returns whether it was saved; a failed one has an error line (the store's, naming the key and the
+    // reason, and for a step of several keys one of ours saying what was not recorded). A step whose keys must agree
+    // (a list and its count, a list and the picture's keys) goes no further than its first failed write.
+
     // --- per picture (keys: the name with its first "/" replaced by "_", "_tc_", "_fc_" or "_ad_") -------------
     bool getWorkDoneForKey(std::string name);
-    void setWorkDoneForKey(std::string name, bool done);
+    bool setWorkDoneForKey(std::string name, bool done);
     /// Adds the seconds and the count to the picture's stored play time and count ("%f:%d").
-    void setWorkPlayTimeAndCount(std::string name, float seconds, int count);
+    bool setWorkPlayTimeAndCount(std::string name, float seconds, int count);
     /// The stored play time as written ("0" when none).
     std::string getWorkPlayTime(std::string name);
     /// The stored play count as written ("0" when none).
     std::string getWorkPlayCount(std::string name);
     /// Whether the first completion of the picture has been recorded.
     bool getWorkFirstCompleteForKey(std::string name);
-    void setWorkFirstCompleteForKey(std::string name, bool recorded);
+    bool setWorkFirstCompleteForKey(std::string name, bool recorded);
     /// Whether the advertising step after leaving the picture has run.
     bool getWorkAdShownForKey(std::string name);
-    void setWorkAdShownForKey(std::string name, bool shown);
+    bool setWorkAdShownForKey(std::string name, bool shown);
     /// Remove the name from "worksName" / "importsName"; when it was there, its play time, first-completion and
     /// advertising keys are reset.
     void removeWorksForKey(std::string name);
@@ -62,9 +66,9 @@ public:
     /// Whether the name is a whole entry of the list under the key.
     bool isNameInList(const std::string& listKey, const std::string& name);
     /// Moves (or adds) the name to the front of a recent-first list ("worksName", "importsName").
-    void putNameFirstInList(const std::string& listKey, const std::string& name);
+    bool putNameFirstInList(const std::string& listKey, const std::string& name);
     /// A completed picture: appends it to "worksDoneName" and raises "worksDoneCount" when it was not listed yet.
-    /// Returns whether it was appended.
+    /// Returns whether it was appended (false also when the list could not be saved; the count is then left).
     bool addWorkDone(const std::string& name);
     /// An opened picture: appends it to "worksStartName" when it was not listed yet. Returns whether it was.
     bool addWorkStart(const std::string& name);

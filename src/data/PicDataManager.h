@@ -94,6 +94,8 @@ private:
     std::map<std::string, CategoryPics> picItems_;
     CategoryPics newPics_;
     std::int64_t nextReleaseTime_ = 0;
+    // A new day whose settings write failed (0: none), so that it is reported once.
+    int unsavedDay_ = 0;
     std::vector<std::string> adsBannerTypes_;
     std::vector<std::string> adsBannerImages_;
 };

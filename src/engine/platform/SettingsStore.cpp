@@ -212,46 +212,49 @@ public:
         }
     }
 
-    void setBoolForKey(const std::string& key, bool value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value ? 1 : 0); });
+    bool setBoolForKey(const std::string& key, bool value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value ? 1 : 0); });
     }
-    void setIntegerForKey(const std::string& key, int value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value); });
+    bool setIntegerForKey(const std::string& key, int value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value); });
     }
-    void setFloatForKey(const std::string& key, float value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
+    bool setFloatForKey(const std::string& key, float value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
     }
-    void setDoubleForKey(const std::string& key, double value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
+    bool setDoubleForKey(const std::string& key, double value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
     }
-    void setStringForKey(const std::string& key, const std::string& value) override {
-        write(key, [&value](sqlite3_stmt* s) {
+    bool setStringForKey(const std::string& key, const std::string& value) override {
+        return write(key, [&value](sqlite3_stmt* s) {
             return sqlite3_bind_text64(s, 2, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         });
     }
 
     bool hasKey(const std::string& key) override { return read(key).type != SQLITE_NULL; }
 
-    void deleteValueForKey(const std::string& key) override {
+    bool deleteValueForKey(const std::string& key) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!db_) {
-            return;
+            logError(kTag, "the settings store is not open; \"%s\" was not deleted", key.c_str());
+            return false;
         }
         int rc = runKeyStatement(remove_, key, nullptr);
         if (rc != SQLITE_DONE) {
             logError(kTag, "cannot delete \"%s\": %s", key.c_str(), sqlite3_errstr(rc));
+            return false;
         }
+        return true;
     }
 
     void flush() override {}
 
 private:
     template <typename Bind>
-    void write(const std::string& key, Bind bind) {
+    bool write(const std::string& key, Bind bind) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!db_) {
             logError(kTag, "the settings store is not open; \"%s\" was not saved", key.c_str());
-            return;
+            return false;
         }
         int rc = runKeyStatement(upsert_, key, bind);
         if (isDamageCode(rc) && !readOnlyCopy_) {
@@ -263,7 +266,9 @@ private:
         }
         if (rc != SQLITE_DONE) {
             logError(kTag, "cannot save \"%s\": %s", key.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+            return false;
         }
+        return true;
     }
 
     Stored read(const std::string& key) {
