@@ -253,4 +253,24 @@ TEST_F(SaveDurabilityTest, AFullDiskFailsWritesAsErrorsAndKeepsTheListAndItsCoun
     EXPECT_EQ(settings()->getIntegerForKey("worksDoneCount"), 2);
 }
 
+// The day change is reported once even when the new day cannot be saved, not again at every later ask (the main
+// scene asks every second and rebuilds its banner strip on each yes).
+TEST_F(SaveDurabilityTest, ANewDayThatCannotBeSavedIsReportedOnce) {
+    auto at = [](int day) {
+        engine::TimeSource::install(
+            std::make_shared<engine::FixedTimeSource>(data::PicDataManager::intToTime(day) + 3600));
+    };
+    at(20240330);
+    data::PicDataManager* manager = data::PicDataManager::getInstance();
+    EXPECT_FALSE(manager->checkIsChangeDay());  // stores the first day
+    at(20240331);
+    const std::string path = dir_.file("settings.sqlite");
+    testsupport::LogCapture log;
+    FullDisk full({path, path + "-wal"}, 0);
+    EXPECT_TRUE(manager->checkIsChangeDay());
+    EXPECT_TRUE(log.contains("the new day 20240331 was not saved"));
+    EXPECT_FALSE(manager->checkIsChangeDay());
+    EXPECT_FALSE(manager->checkIsChangeDay());
+}
+
 }  // namespace
