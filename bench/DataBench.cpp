@@ -113,12 +113,8 @@ public:
 };
 
 void releaseAll() {
-    data::PicDataManager::destroy();
-    data::ClassifyItemTemplate::Release();
-    data::AddPictureTemplate::Release();
-    data::AdsBannerTemplate::Release();
-    data::HotUpdateInfoTemplate::Release();
-    data::MessageTemplate::Release();
+    data::PicDataManager::destroyInstance();
+    data::releaseAllConfigStores();
 }
 
 // Everything from cold tables to the first gallery answers: the five tables read, the catalogue and the release

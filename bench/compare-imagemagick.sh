@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build/release}"
 runs="${2:-15}"
 tool="$build/apps/pixelart-convert/pixelart-convert"
-photos="../shared/testdata/photos"
+photos="tests/data/photos"
 
 if [ ! -x "$tool" ]; then
     bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release -DPIXELART_TESTS=OFF -DPIXELART_BENCH=OFF

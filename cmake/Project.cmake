@@ -12,7 +12,8 @@ if(PIXELART_TSAN)
 endif()
 
 set(PIXELART_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/resources")
-set(PIXELART_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata")
+# Inputs the tests read (photos under photos/); everything a test reads lives in the repository.
+set(PIXELART_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
 
 function(pixelart_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)

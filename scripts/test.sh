@@ -24,6 +24,8 @@ bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DPIXELART_WERROR=ON -
 echo "== tests under ASan + UBSan"
 # LP_NUM_THREADS=0: the software GL rasterises on the calling thread. Its worker threads, still about at exit, can
 # crash LeakSanitizer's stop-the-world pass in processes that pass every test.
+# No leak suppressions: every GL context keeps Mesa's driver loaded until exit (src/engine/render/gles2), so the
+# memory it holds from its start-up stays reachable instead of showing as a leak from an "unknown module".
 LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
 

@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "model/PicturePaths.h"
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
 #include "model/PixelUtils.h"
@@ -305,7 +306,7 @@ int runGenerate(const Options& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     const std::string outDir =
-        o.outDir.empty() ? model::PixelUtils::pictureDataFolderFor(folder) : fs::absolute(o.outDir).string();
+        o.outDir.empty() ? model::PicturePaths::categoryDataFolder(folder) : fs::absolute(o.outDir).string();
     int done = 0;
     const int written = model::PixelUtils::generatePixelData(folder, outDir, [&](const std::string& input, bool ok) {
         ++done;

@@ -67,6 +67,9 @@ public:
         arr.clear();
         isInstance = false;
     }
+    /// The reset of every process-wide service (see engine::Singleton): the same as Release(). A store has no
+    /// object of its own; Tem, Exist and Lis load it on first use.
+    static void destroyInstance() { Release(); }
 
     /// Loads the store when it is not loaded for the current language.
     static void InitData() {
@@ -78,7 +81,7 @@ public:
 protected:
     /// Clears a stale store and returns true when the caller must fill it for lastLoadLanguage.
     static bool beginLoad() {
-        const std::string& language = ConfigLanguageSetting::instance()->getCurLanguageName();
+        const std::string& language = ConfigLanguageSetting::getInstance()->getCurLanguageName();
         if (isInstance && language == lastLoadLanguage) {
             return false;
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/base/Log.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 
@@ -11,24 +12,11 @@ namespace {
 
 constexpr const char* kLanguageKey = "LanguageType";
 
-std::unique_ptr<ConfigLanguageSetting>& slot() {
-    static std::unique_ptr<ConfigLanguageSetting> instance;
-    return instance;
-}
-
 }  // namespace
 
-ConfigLanguageSetting* ConfigLanguageSetting::instance() {
-    auto& instance = slot();
-    if (!instance) {
-        instance.reset(new ConfigLanguageSetting());
-        instance->queryUsedLanguage();
-    }
-    return instance.get();
-}
-
-void ConfigLanguageSetting::release() {
-    slot().reset();
+bool ConfigLanguageSetting::init() {
+    queryUsedLanguage();
+    return true;
 }
 
 int ConfigLanguageSetting::queryUsedLanguage() {
@@ -40,7 +28,10 @@ int ConfigLanguageSetting::queryUsedLanguage() {
 
 void ConfigLanguageSetting::setCurLanguage(int language) {
     auto* settings = engine::SettingsStore::getInstance();
-    settings->setIntegerForKey(kLanguageKey, language);
+    if (!settings->setIntegerForKey(kLanguageKey, language)) {
+        engine::logError("ConfigLanguageSetting", "language %d is used for this run only: the choice was not saved",
+                         language);
+    }
     settings->flush();
     curLanguage_ = language;
     languageName_ = calcLanguageName(language);

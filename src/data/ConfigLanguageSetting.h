@@ -2,15 +2,21 @@
 
 #include <string>
 
+#include "engine/base/Singleton.h"
+
 namespace data {
 
 /// The language the game runs in, as the engine's language number and as an English name. The name decides when
 /// the configuration stores reload; the choice is kept in the settings under "LanguageType".
-class ConfigLanguageSetting {
+/// One instance per process: getInstance() makes it and reads the stored or the device language; destroyInstance().
+class ConfigLanguageSetting : public engine::Singleton<ConfigLanguageSetting> {
 public:
-    /// Created on first call, which reads the stored or the device language.
-    static ConfigLanguageSetting* instance();
-    static void release();
+    /// Same as getInstance().
+    static ConfigLanguageSetting* instance() { return getInstance(); }
+    /// Same as destroyInstance().
+    static void release() { destroyInstance(); }
+    /// Reads the language in use (queryUsedLanguage).
+    bool init();
 
     /// Current language = the stored "LanguageType" when set (not -1), else the device language. Returns it.
     int queryUsedLanguage();
@@ -23,6 +29,7 @@ public:
     static std::string calcLanguageName(int language);
 
 private:
+    friend class engine::Singleton<ConfigLanguageSetting>;
     ConfigLanguageSetting() = default;
 
     int curLanguage_ = 0;

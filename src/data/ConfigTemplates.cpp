@@ -128,4 +128,14 @@ void CommonTemplate::fillBuiltIn() {
     add("Google:EMAIL_SHARE", std::string("|") + build::kShareSubject + "|" + build::kShareBody + "|");
 }
 
+void releaseAllConfigStores() {
+    ClassifyItemTemplate::destroyInstance();
+    AddPictureTemplate::destroyInstance();
+    AdsBannerTemplate::destroyInstance();
+    HotUpdateInfoTemplate::destroyInstance();
+    MessageTemplate::destroyInstance();
+    SoundTemplate::destroyInstance();
+    CommonTemplate::destroyInstance();
+}
+
 }  // namespace data

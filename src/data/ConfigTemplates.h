@@ -93,4 +93,8 @@ struct CommonTemplate : ConfigDataTemplate<CommonTemplate> {
     static void fillBuiltIn();
 };
 
+/// Resets every record store above (destroyInstance of each): the next use of a store reads its table again. For a
+/// content update that replaced the tables, and between tests.
+void releaseAllConfigStores();
+
 }  // namespace data

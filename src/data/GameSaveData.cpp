@@ -8,11 +8,14 @@
 #include "data/PictureList.h"
 #include "data/detail/DayNumber.h"
 #include "data/detail/NumberText.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "framework/utils/KZUtils.h"
 
 namespace data {
 namespace {
+
+constexpr const char* kTag = "GameSaveData";
 
 constexpr const char* kWorksDoneCount = "worksDoneCount";
 constexpr const char* kFirstGameDay = "firstGameDay";
@@ -52,27 +55,9 @@ int saturatingAdd(long long a, long long b) {
     return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
 }
 
-std::unique_ptr<GameSaveData>& slot() {
-    static std::unique_ptr<GameSaveData> instance;
-    return instance;
-}
-
 }  // namespace
 
 GameSaveData::GameSaveData() = default;
-
-GameSaveData* GameSaveData::getInstance() {
-    auto& instance = slot();
-    if (!instance) {
-        instance.reset(new GameSaveData());
-        instance->init();
-    }
-    return instance.get();
-}
-
-void GameSaveData::destroy() {
-    slot().reset();
-}
 
 // --- per picture -------------------------------------------------------------------------------------------------
 
@@ -80,17 +65,17 @@ bool GameSaveData::getWorkDoneForKey(std::string name) {
     return settings()->getBoolForKey(pictureKey(name, "_"), false);
 }
 
-void GameSaveData::setWorkDoneForKey(std::string name, bool done) {
-    settings()->setBoolForKey(pictureKey(name, "_"), done);
+bool GameSaveData::setWorkDoneForKey(std::string name, bool done) {
+    return settings()->setBoolForKey(pictureKey(name, "_"), done);
 }
 
-void GameSaveData::setWorkPlayTimeAndCount(std::string name, float seconds, int count) {
+bool GameSaveData::setWorkPlayTimeAndCount(std::string name, float seconds, int count) {
     auto parts = playTimeParts(name);
     float time = detail::leadingFloat(parts[0]) + seconds;
     int total = saturatingAdd(detail::saturatingInt64(detail::leadingDouble(parts[1])), count);
     char text[96];
     std::snprintf(text, sizeof text, "%f:%d", static_cast<double>(time), total);
-    settings()->setStringForKey(playTimeKey(name), text);
+    return settings()->setStringForKey(playTimeKey(name), text);
 }
 
 std::string GameSaveData::getWorkPlayTime(std::string name) {
@@ -105,16 +90,16 @@ bool GameSaveData::getWorkFirstCompleteForKey(std::string name) {
     return settings()->getBoolForKey(pictureKey(name, "_fc_"), false);
 }
 
-void GameSaveData::setWorkFirstCompleteForKey(std::string name, bool recorded) {
-    settings()->setBoolForKey(pictureKey(name, "_fc_"), recorded);
+bool GameSaveData::setWorkFirstCompleteForKey(std::string name, bool recorded) {
+    return settings()->setBoolForKey(pictureKey(name, "_fc_"), recorded);
 }
 
 bool GameSaveData::getWorkAdShownForKey(std::string name) {
     return settings()->getBoolForKey(pictureKey(name, "_ad_"), false);
 }
 
-void GameSaveData::setWorkAdShownForKey(std::string name, bool shown) {
-    settings()->setBoolForKey(pictureKey(name, "_ad_"), shown);
+bool GameSaveData::setWorkAdShownForKey(std::string name, bool shown) {
+    return settings()->setBoolForKey(pictureKey(name, "_ad_"), shown);
 }
 
 void GameSaveData::removeWorksForKey(std::string name) {
@@ -130,9 +115,13 @@ void GameSaveData::removeImportsForKey(std::string name) {
 }
 
 void GameSaveData::resetPictureKeys(const std::string& name) {
-    settings()->setStringForKey(playTimeKey(name), "");
-    setWorkAdShownForKey(name, false);
-    setWorkFirstCompleteForKey(name, false);
+    // All three are tried: each one reset is one stale value less.
+    bool reset = settings()->setStringForKey(playTimeKey(name), "");
+    reset = setWorkAdShownForKey(name, false) && reset;
+    reset = setWorkFirstCompleteForKey(name, false) && reset;
+    if (!reset) {
+        engine::logError(kTag, "the play time and flags of \"%s\" were not all reset", name.c_str());
+    }
 }
 
 // --- picture lists -----------------------------------------------------------------------------------------------
@@ -141,28 +130,42 @@ bool GameSaveData::isNameInList(const std::string& listKey, const std::string& n
     return PictureList::contains(settings()->getStringForKey(listKey, ""), name);
 }
 
-void GameSaveData::putNameFirstInList(const std::string& listKey, const std::string& name) {
-    settings()->setStringForKey(listKey, PictureList::putFirst(settings()->getStringForKey(listKey, ""), name));
+bool GameSaveData::putNameFirstInList(const std::string& listKey, const std::string& name) {
+    return settings()->setStringForKey(listKey, PictureList::putFirst(settings()->getStringForKey(listKey, ""), name));
 }
 
 bool GameSaveData::removeFromList(const std::string& listKey, const std::string& name) {
     bool removed = false;
     std::string list = PictureList::remove(settings()->getStringForKey(listKey, ""), name, removed);
-    settings()->setStringForKey(listKey, list);
+    const bool saved = settings()->setStringForKey(listKey, list);
+    if (removed && !saved) {
+        engine::logError(kTag, "\"%s\" stays in %s: the shortened list could not be saved", name.c_str(),
+                         listKey.c_str());
+        return false;
+    }
     return removed;
 }
 
 bool GameSaveData::appendIfMissing(const std::string& listKey, const std::string& name) {
     std::string list = settings()->getStringForKey(listKey, "");
-    bool append = !PictureList::contains(list, name);
-    settings()->setStringForKey(listKey, append ? PictureList::append(list, name) : list);
-    return append;
+    if (PictureList::contains(list, name)) {
+        return false;
+    }
+    if (!settings()->setStringForKey(listKey, PictureList::append(list, name))) {
+        engine::logError(kTag, "\"%s\" was not added to %s: the list could not be saved", name.c_str(),
+                         listKey.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool GameSaveData::addWorkDone(const std::string& name) {
     int count = settings()->getIntegerForKey(kWorksDoneCount, 0);
+    // The count follows the list: it is raised only once the name is saved in it.
     bool appended = appendIfMissing(kWorksDoneName, name);
-    settings()->setIntegerForKey(kWorksDoneCount, appended ? saturatingAdd(count, 1) : count);
+    if (appended && !settings()->setIntegerForKey(kWorksDoneCount, saturatingAdd(count, 1))) {
+        engine::logError(kTag, "\"%s\" is listed as done but %s could not be raised", name.c_str(), kWorksDoneCount);
+    }
     return appended;
 }
 

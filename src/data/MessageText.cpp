@@ -25,6 +25,10 @@ bool readSmallNumber(const std::string& text, size_t& i, std::string& directive)
 
 }  // namespace
 
+bool isMessageExisit(const std::string& key) {
+    return MessageTemplate::Exist(key);
+}
+
 std::string messageText(const std::string& key) {
     const MessageTemplate* message = MessageTemplate::Tem(key);
     return message != nullptr ? message->Text : key;

@@ -76,27 +76,9 @@ int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
 }
 
-std::unique_ptr<PicDataManager>& slot() {
-    static std::unique_ptr<PicDataManager> instance;
-    return instance;
-}
-
 }  // namespace
 
 PicDataManager::PicDataManager() = default;
-
-PicDataManager* PicDataManager::getInstance() {
-    auto& instance = slot();
-    if (!instance) {
-        instance.reset(new PicDataManager());
-        instance->init();
-    }
-    return instance.get();
-}
-
-void PicDataManager::destroy() {
-    slot().reset();
-}
 
 bool PicDataManager::init() {
     resetData();
@@ -253,12 +235,16 @@ int PicDataManager::getCurDayInt() {
 }
 
 bool PicDataManager::checkIsChangeDay() {
-    int stored = settings()->getIntegerForKey(kCurDateInt, 0);
+    int stored = std::max(settings()->getIntegerForKey(kCurDateInt, 0), unsavedDay_);
     int today = getCurDayInt();
     if (stored < 1 || stored >= today) {
         return false;
     }
-    settings()->setIntegerForKey(kCurDateInt, today);
+    if (!settings()->setIntegerForKey(kCurDateInt, today)) {
+        // Remembered here instead, or every later call would report the same new day again.
+        engine::logError("PicDataManager", "the new day %d was not saved; it counts for this run only", today);
+        unsavedDay_ = today;
+    }
     return true;
 }
 

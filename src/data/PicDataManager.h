@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Singleton.h"
 #include "engine/platform/TimeSource.h"
 
 namespace data {
@@ -21,11 +22,11 @@ struct CategoryPics {
 /// The catalogue the gallery shows, built from the configuration tables: the categories with their pictures, the
 /// "New" category and the release schedule that lets pictures appear one step at a time after a start date. All
 /// times come from the installed TimeSource (the server-synchronised clock once the portal installs it). One
-/// instance per process; main thread only.
-class PicDataManager {
+/// instance per process (getInstance, which runs init(), / destroyInstance); main thread only.
+class PicDataManager : public engine::Singleton<PicDataManager> {
 public:
-    static PicDataManager* getInstance();
-    static void destroy();
+    /// Same as destroyInstance().
+    static void destroy() { destroyInstance(); }
 
     virtual ~PicDataManager() = default;
     virtual bool init();
@@ -80,6 +81,7 @@ public:
     static void split(const std::string& text, char separator, std::vector<std::string>& out);
 
 protected:
+    friend class engine::Singleton<PicDataManager>;
     PicDataManager();
 
 private:
@@ -92,6 +94,8 @@ private:
     std::map<std::string, CategoryPics> picItems_;
     CategoryPics newPics_;
     std::int64_t nextReleaseTime_ = 0;
+    // A new day whose settings write failed (0: none), so that it is reported once.
+    int unsavedDay_ = 0;
     std::vector<std::string> adsBannerTypes_;
     std::vector<std::string> adsBannerImages_;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "model/PicturePaths.h"
 #include "model/PixelImage.h"
 #include "model/detail/ReadText.h"
 #include "model/detail/TextFormat.h"
@@ -265,16 +266,10 @@ std::unique_ptr<PixelMap> PixelMap::deserializeFromFile(const std::string& path)
 }
 
 std::unique_ptr<PixelMap> PixelMap::convertMapToNewVersion(std::unique_ptr<PixelMap> map, const std::string& path) {
-    if (!map || path.find("Import") != std::string::npos) {
-        return map;  // imported pictures have no shipped counterpart
-    }
-    const size_t at = path.find("pictureData");
-    if (at == std::string::npos) {
+    // Imports, paths outside "pictureData" and the shipped file itself have nothing to upgrade against.
+    const std::string shippedPath = PicturePaths::shippedCounterpart(path);
+    if (!map || shippedPath.empty()) {
         return map;
-    }
-    const std::string shippedPath = "game/" + path.substr(at);
-    if (shippedPath == path) {
-        return map;  // this is the shipped file itself
     }
     const std::unique_ptr<PixelMap> shipped = deserializeFromFile(shippedPath);
     if (!shipped) {

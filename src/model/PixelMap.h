@@ -124,9 +124,9 @@ public:
     static std::unique_ptr<PixelMap> deserialize(std::string_view text, const std::string& path);
     /// Reads the whole file through FileUtils (search paths apply), up to the first NUL byte; null when unreadable.
     static std::unique_ptr<PixelMap> deserializeFromFile(const std::string& path);
-    /// Brings an old map up to the shipped picture at "game/" + the path from its first "pictureData": cells take
-    /// the shipped colour and number and stay coloured when they were coloured (or are new). Imports, the shipped
-    /// file itself, paths without "pictureData" and unreadable shipped files keep the map as it is.
+    /// Brings an old map up to the shipped picture at PicturePaths::shippedCounterpart(path): cells take the
+    /// shipped colour and number and stay coloured when they were coloured (or are new). Imports, the shipped file
+    /// itself, paths without "pictureData" and unreadable shipped files keep the map as it is.
     static std::unique_ptr<PixelMap> convertMapToNewVersion(std::unique_ptr<PixelMap> map, const std::string& path);
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "model/PicturePaths.h"
 #include "model/PixelMap.h"
 #include "model/detail/FastScan.h"
 #include "model/detail/OctreeHeap.h"
@@ -290,13 +291,7 @@ PixelUtils::ColorMapping PixelUtils::colorMappingInOctTree(const OctTreeNode* ro
 // --- shipped-picture generator ---------------------------------------------------------------------------------------
 
 std::string PixelUtils::pictureDataFolderFor(const std::string& folder) {
-    std::string trimmed = folder;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    const size_t slash = trimmed.rfind('/');
-    const std::string last = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-    return engine::FileUtils::getInstance()->getWritablePath() + "pictureData/" + last;
+    return PicturePaths::categoryDataFolder(folder);
 }
 
 int PixelUtils::generatePixelData(const std::string& folder) {

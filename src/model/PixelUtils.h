@@ -98,7 +98,7 @@ public:
     // --- shipped-picture generator ---------------------------------------------------------------------------------
     /// Called after each picture found with its input path and whether both of its files were written.
     using GenerateProgress = std::function<void(const std::string& input, bool ok)>;
-    /// The writable folder's "pictureData/" followed by the last path component of folder.
+    /// The same as PicturePaths::categoryDataFolder(folder).
     static std::string pictureDataFolderFor(const std::string& folder);
     /// Converts folder/pic_01.png .. pic_100.png (missing ones skipped) with 20 colours and block 1 into
     /// pic_NN.qm1 and pic_NN.qm2 in pictureDataFolderFor(folder). Returns the number of pictures written, -1 when

@@ -2,35 +2,17 @@
 
 #include "data/GameSaveData.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "framework/utils/KZUtils.h"
+#include "model/PicturePaths.h"
 
 namespace scenes {
 namespace {
 
-// The writable candidate when the player has the picture listed and the file is there; else "".
-std::string playerCopy(const std::string& folder, const std::string& name, const std::string& extension) {
-    std::string candidate = framework::KZUtils::getWritableFolderPath() + folder + name + extension;
+// Whether the player has a copy of their own: the name is in the works or the imports list.
+bool isListed(const std::string& name) {
     auto* saves = data::GameSaveData::getInstance();
-    bool listed = saves->isNameInList(data::GameSaveData::kWorksName, name) ||
-                  saves->isNameInList(data::GameSaveData::kImportsName, name);
-    return listed && engine::FileUtils::getInstance()->isFileExist(candidate) ? candidate : std::string();
-}
-
-bool checkName(const std::string& name);
-
-std::string pictureDataPath(const std::string& name, const std::string& extension) {
-    if (!checkName(name)) {
-        return {};
-    }
-    std::string own = playerCopy("pictureData/", name, extension);
-    if (!own.empty()) {
-        return own;
-    }
-    if (name.find("Import") != std::string::npos) {
-        return framework::KZUtils::getWritableFolderPath() + "importData/" + name + extension;
-    }
-    return "game/pictureData/" + name + extension;
+    return saves->isNameInList(data::GameSaveData::kWorksName, name) ||
+           saves->isNameInList(data::GameSaveData::kImportsName, name);
 }
 
 // Names come from tables a content update may replace: one that would leave its folder gets no path at all.
@@ -42,22 +24,22 @@ bool checkName(const std::string& name) {
     return false;
 }
 
+std::string pathToRead(const std::string& name, model::PicturePaths::File file) {
+    return checkName(name) ? model::PicturePaths::pathToRead(name, file, isListed(name)) : std::string();
+}
+
 }  // namespace
 
 std::string GameUtils::getPicFilePath(const std::string& name) {
-    if (!checkName(name)) {
-        return {};
-    }
-    std::string own = playerCopy("picture/", name, ".png");
-    return own.empty() ? "game/picture/" + name + ".png" : own;
+    return pathToRead(name, model::PicturePaths::File::Image);
 }
 
 std::string GameUtils::getLb1FilePath(const std::string& name) {
-    return pictureDataPath(name, ".qm1");
+    return pathToRead(name, model::PicturePaths::File::Picture);
 }
 
 std::string GameUtils::getLb2FilePath(const std::string& name) {
-    return pictureDataPath(name, ".qm2");
+    return pathToRead(name, model::PicturePaths::File::State);
 }
 
 }  // namespace scenes

@@ -84,8 +84,11 @@ TEST_F(ConfigStoreTest, TemFindsRecordsAndRemembersUnknownKeys) {
     EXPECT_EQ(MessageTemplate::Tem("")->Text, "keyless");
 
     EXPECT_FALSE(MessageTemplate::Exist("main:none"));
+    EXPECT_FALSE(data::isMessageExisit("main:none"));
+    EXPECT_TRUE(data::isMessageExisit("main:b"));
     EXPECT_EQ(MessageTemplate::Tem("main:none"), nullptr);
     EXPECT_TRUE(MessageTemplate::Exist("main:none"));
+    EXPECT_TRUE(data::isMessageExisit("main:none"));
     EXPECT_EQ(data::messageText("main:none"), "main:none");
     EXPECT_EQ(data::messageText("main:a"), "Alpha");
     EXPECT_EQ(reads_["MessageTemplate.xml"], 1);

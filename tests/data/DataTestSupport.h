@@ -20,13 +20,7 @@ namespace datatest {
 
 /// Releases every configuration store so the next use reads its table again.
 inline void releaseAllStores() {
-    data::ClassifyItemTemplate::Release();
-    data::AddPictureTemplate::Release();
-    data::AdsBannerTemplate::Release();
-    data::HotUpdateInfoTemplate::Release();
-    data::MessageTemplate::Release();
-    data::SoundTemplate::Release();
-    data::CommonTemplate::Release();
+    data::releaseAllConfigStores();
 }
 
 /// A fresh settings file, writable folder and search path per test; every singleton of the data layer is reset
@@ -55,9 +49,9 @@ protected:
     }
 
     static void resetSingletons() {
-        data::PicDataManager::destroy();
-        data::GameSaveData::destroy();
-        data::ConfigLanguageSetting::release();
+        data::PicDataManager::destroyInstance();
+        data::GameSaveData::destroyInstance();
+        data::ConfigLanguageSetting::destroyInstance();
         data::CommonTemplate::setPlatformFactsProvider({});
         engine::TimeSource::install(nullptr);
         releaseAllStores();

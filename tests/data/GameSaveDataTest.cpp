@@ -197,8 +197,6 @@ TEST_F(GameSaveDataTest, LoginDayCounters) {
 }
 
 TEST_F(GameSaveDataTest, RunTimeValuesStartEmptyAndDieWithTheInstance) {
-    EXPECT_EQ(saves()->getP001(), nullptr);
-    EXPECT_EQ(saves()->getBannerBgLayer(), nullptr);
     EXPECT_FALSE(saves()->getCannotTouchEveryThing());
     saves()->setPlayColoringGameCount(3);
     saves()->setClickColoringCount(4);

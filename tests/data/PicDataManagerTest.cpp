@@ -43,7 +43,7 @@ protected:
 
     // A manager built from the tables as they are now, on the test clock.
     PicDataManager* fresh() {
-        PicDataManager::destroy();
+        PicDataManager::destroyInstance();
         datatest::releaseAllStores();
         return PicDataManager::getInstance();
     }

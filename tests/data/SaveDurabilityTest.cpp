@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +196,81 @@ TEST_F(SaveDurabilityTest, KillDuringOperationsLeavesAConsistentStore) {
                                                                << " is neither " << old[i] << " nor " << next[i];
         }
     }
+}
+
+// While alive, no file of the process may grow more than `room` bytes past the largest of the files: the settings
+// store's journal can take that much more, as on a nearly full disk. Works for root too (a file-size limit binds
+// everyone).
+class FullDisk {
+public:
+    FullDisk(const std::vector<std::string>& files, rlim_t room) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+        rlim_t largest = 0;
+        for (const auto& file : files) {
+            struct stat st {};
+            if (stat(file.c_str(), &st) == 0) {
+                largest = std::max(largest, static_cast<rlim_t>(st.st_size));
+            }
+        }
+        rlimit limit = previous_;
+        limit.rlim_cur = largest + room;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+// A write that fails is an error the caller handles: the store says which key and why, the saved progress says what
+// it did not record, nothing is reported as a broken invariant, and keys that must agree stay in step.
+TEST_F(SaveDurabilityTest, AFullDiskFailsWritesAsErrorsAndKeepsTheListAndItsCountInStep) {
+    GameSaveData* saves = GameSaveData::getInstance();
+    ASSERT_TRUE(saves->addWorkDone("Cat/pic_1"));
+    const std::string path = dir_.file("settings.sqlite");
+    {
+        testsupport::LogCapture log;
+        // Room for a commit of three journal pages: the count fits, the list with a long name does not.
+        FullDisk full({path, path + "-wal"}, 3 * (4096 + 24));
+        EXPECT_FALSE(saves->addWorkDone("Cat/pic_2" + std::string(20000, 'x')));
+        EXPECT_FALSE(settings()->setStringForKey("big", std::string(100000, 'y')));
+        EXPECT_TRUE(log.contains("cannot save \"worksDoneName\""));
+        EXPECT_TRUE(log.contains("was not added to worksDoneName"));
+        EXPECT_FALSE(log.contains(".cpp")) << "no assertion report (file, function, line)";
+    }
+    EXPECT_EQ(settings()->getIntegerForKey("worksDoneCount"), 1) << "the count did not run ahead of the list";
+    EXPECT_FALSE(saves->isNameInList(GameSaveData::kWorksDoneName, "Cat/pic_2" + std::string(20000, 'x')));
+    EXPECT_FALSE(settings()->hasKey("big"));
+    // With room again the store works on.
+    EXPECT_TRUE(saves->addWorkDone("Cat/pic_3"));
+    EXPECT_EQ(settings()->getIntegerForKey("worksDoneCount"), 2);
+}
+
+// The day change is reported once even when the new day cannot be saved, not again at every later ask (the main
+// scene asks every second and rebuilds its banner strip on each yes).
+TEST_F(SaveDurabilityTest, ANewDayThatCannotBeSavedIsReportedOnce) {
+    auto at = [](int day) {
+        engine::TimeSource::install(
+            std::make_shared<engine::FixedTimeSource>(data::PicDataManager::intToTime(day) + 3600));
+    };
+    at(20240330);
+    data::PicDataManager* manager = data::PicDataManager::getInstance();
+    EXPECT_FALSE(manager->checkIsChangeDay());  // stores the first day
+    at(20240331);
+    const std::string path = dir_.file("settings.sqlite");
+    testsupport::LogCapture log;
+    FullDisk full({path, path + "-wal"}, 0);
+    EXPECT_TRUE(manager->checkIsChangeDay());
+    EXPECT_TRUE(log.contains("the new day 20240331 was not saved"));
+    EXPECT_FALSE(manager->checkIsChangeDay());
+    EXPECT_FALSE(manager->checkIsChangeDay());
 }
 
 }  // namespace

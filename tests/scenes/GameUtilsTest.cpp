@@ -17,11 +17,11 @@ protected:
     void SetUp() override {
         engine::FileUtils::getInstance()->setWritablePath(dir_.file("w/"));
         ASSERT_TRUE(engine::SettingsStore::openInstanceAt(dir_.file("settings.sqlite")));
-        GameSaveData::destroy();
+        GameSaveData::destroyInstance();
         writable_ = framework::KZUtils::getWritableFolderPath();
     }
     void TearDown() override {
-        GameSaveData::destroy();
+        GameSaveData::destroyInstance();
         engine::SettingsStore::destroyInstance();
     }
     void touch(const std::string& relative) {

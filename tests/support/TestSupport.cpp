@@ -89,6 +89,15 @@ std::string testdataDir() {
     return withSlash(PIXELART_TESTDATA_DIR);
 }
 
+bool underCI() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+const char* const kGLInstallHint =
+    "the GL tests need Mesa's EGL and GL ES drivers: apt-get install libegl-mesa0 libgles2 libgl1-mesa-dri "
+    "(bash scripts/setup.sh installs them)";
+
 std::string resourcesDir() {
     if (const char* env = std::getenv("PIXELART_RESOURCES"); env && *env) {
         return withSlash(env);

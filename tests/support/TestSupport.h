@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -41,11 +43,27 @@ private:
     engine::LogSink previous_;
 };
 
-/// The shared test inputs folder (photos and such), with a trailing "/".
+/// The repository's test inputs folder (tests/data/, photos under photos/), with a trailing "/".
 std::string testdataDir();
 /// The project's resources folder, with a trailing "/".
 std::string resourcesDir();
 std::string readFile(const std::string& path);
+
+/// True when the run is a CI run (CI=true): there a piece of the machine that a test needs and cannot find is a
+/// failure, since a skip would show a machine without it as green.
+bool underCI();
+/// What to install for the GL tests, for the message of a missing GL context.
+extern const char* const kGLInstallHint;
 void writeFile(const std::string& path, const std::string& data);
 
 }  // namespace testsupport
+
+/// Ends a test (or its fixture's SetUp) that cannot get a GL context: a skip on a developer's machine, a failure
+/// under CI. WHY says what was missing; the message adds what to install.
+#define TESTSUPPORT_NEED_GL(why)                                                          \
+    do {                                                                                  \
+        if (::testsupport::underCI()) {                                                   \
+            GTEST_FAIL() << (why) << " under CI=true; " << ::testsupport::kGLInstallHint; \
+        }                                                                                 \
+        GTEST_SKIP() << (why) << "; " << ::testsupport::kGLInstallHint;                   \
+    } while (0)

@@ -97,7 +97,7 @@ TEST(PixelartConvert, RefusesBadInputWithOneLineAndWritesNothing) {
     testsupport::writeFile(dir.file("afile"), "x");
     fs::create_directories(dir.file("nopics"));
     const std::string astronaut = photo("astronaut.png");
-    const std::string landing = photo("safe-landing.jpg");
+    const std::string hubble = photo("hubble_deep_field.jpg");
 
     struct Case {
         std::vector<std::string> args;
@@ -120,7 +120,7 @@ TEST(PixelartConvert, RefusesBadInputWithOneLineAndWritesNothing) {
         {{astronaut, "--cells", "40", "--colors", "257"}, 2, "--colors must be"},
         {{astronaut, "--cells", "40", "--block", "4"}, 2, "not both"},
         {{astronaut, "--block", "0"}, 2, "--block must be"},
-        {{landing, "--block", "8"}, 2, "gives 200 x 113 cells; at most 100 x 100"},
+        {{hubble, "--block", "8"}, 2, "gives 125 x 109 cells; at most 100 x 100"},
         {{astronaut, "--block", "4", "--crop", "0,0,10,10"}, 2, "--crop goes with --cells"},
         {{astronaut, "--cells", "40", "--crop", "1,2,3"}, 2, "--crop must be X,Y,W,H"},
         {{astronaut, "--cells", "40", "--crop", "0,0,0,10"}, 2, "--crop must be"},

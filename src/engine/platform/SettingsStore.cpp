@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -132,6 +133,17 @@ public:
                 return true;
             }
         }
+        if (mayOpenReadOnly(rc) && fileExists(path_)) {
+            const int readOnlyRc = openReadOnlyCopy();
+            if (readOnlyRc == SQLITE_OK) {
+                logError(kTag,
+                         "the settings store \"%s\" cannot be written (%s): the saved settings are read, but "
+                         "changes will not be kept after this run",
+                         path_.c_str(), sqlite3_errstr(rc));
+                return true;
+            }
+            close();
+        }
         logError(kTag, "cannot open the settings store \"%s\": %s", path_.c_str(), sqlite3_errstr(rc));
         close();
         return false;
@@ -200,49 +212,52 @@ public:
         }
     }
 
-    void setBoolForKey(const std::string& key, bool value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value ? 1 : 0); });
+    bool setBoolForKey(const std::string& key, bool value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value ? 1 : 0); });
     }
-    void setIntegerForKey(const std::string& key, int value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value); });
+    bool setIntegerForKey(const std::string& key, int value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value); });
     }
-    void setFloatForKey(const std::string& key, float value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
+    bool setFloatForKey(const std::string& key, float value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
     }
-    void setDoubleForKey(const std::string& key, double value) override {
-        write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
+    bool setDoubleForKey(const std::string& key, double value) override {
+        return write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
     }
-    void setStringForKey(const std::string& key, const std::string& value) override {
-        write(key, [&value](sqlite3_stmt* s) {
+    bool setStringForKey(const std::string& key, const std::string& value) override {
+        return write(key, [&value](sqlite3_stmt* s) {
             return sqlite3_bind_text64(s, 2, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         });
     }
 
     bool hasKey(const std::string& key) override { return read(key).type != SQLITE_NULL; }
 
-    void deleteValueForKey(const std::string& key) override {
+    bool deleteValueForKey(const std::string& key) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!db_) {
-            return;
+            logError(kTag, "the settings store is not open; \"%s\" was not deleted", key.c_str());
+            return false;
         }
         int rc = runKeyStatement(remove_, key, nullptr);
         if (rc != SQLITE_DONE) {
             logError(kTag, "cannot delete \"%s\": %s", key.c_str(), sqlite3_errstr(rc));
+            return false;
         }
+        return true;
     }
 
     void flush() override {}
 
 private:
     template <typename Bind>
-    void write(const std::string& key, Bind bind) {
+    bool write(const std::string& key, Bind bind) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!db_) {
             logError(kTag, "the settings store is not open; \"%s\" was not saved", key.c_str());
-            return;
+            return false;
         }
         int rc = runKeyStatement(upsert_, key, bind);
-        if (isDamageCode(rc)) {
+        if (isDamageCode(rc) && !readOnlyCopy_) {
             // The file went bad under us: keep it for inspection and carry on with a fresh store.
             close();
             if (setAsideDamagedFile() && openConnection() == SQLITE_OK) {
@@ -251,7 +266,9 @@ private:
         }
         if (rc != SQLITE_DONE) {
             logError(kTag, "cannot save \"%s\": %s", key.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+            return false;
         }
+        return true;
     }
 
     Stored read(const std::string& key) {
@@ -311,6 +328,68 @@ private:
 
     int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+    // Failures of the read-write open that a read-only file or folder gives (no permission, no journal file can be
+    // made); a file held by another store or a damaged one is no case for reading only.
+    static bool mayOpenReadOnly(int rc) {
+        const int primary = rc & 0xff;
+        return primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
+               primary == SQLITE_PERM;
+    }
+
+    // The file as a URI that opens it immutable: no locks and no journal files, which a read-only folder cannot
+    // hold. Only the characters that mean something in a URI are escaped.
+    std::string immutableUri() const {
+        std::string uri = "file:";
+        for (char c : path_) {
+            if (c == '%' || c == '?' || c == '#') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+                uri += escaped;
+            } else {
+                uri += c;
+            }
+        }
+        return uri + "?immutable=1";
+    }
+
+    // A store the player cannot write: its saved settings are copied into memory, where this run's changes go.
+    // A plain read-only open comes first, since it also reads a journal left by a killed run; where no journal can
+    // be made, the immutable open reads the file alone.
+    int openReadOnlyCopy() {
+        close();
+        sqlite3* source = nullptr;
+        int rc = SQLITE_CANTOPEN;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string name = attempt == 0 ? path_ : immutableUri();
+            const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (attempt == 0 ? 0 : SQLITE_OPEN_URI);
+            rc = sqlite3_open_v2(name.c_str(), &source, flags, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_exec(source, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr);
+            }
+            if (rc == SQLITE_OK) {
+                break;
+            }
+            sqlite3_close_v2(source);
+            source = nullptr;
+        }
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+        rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+            rc = backup == nullptr ? sqlite3_errcode(db_) : sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+        }
+        sqlite3_close_v2(source);
+        if (rc == SQLITE_OK) {
+            rc = setUpConnection();
+        }
+        readOnlyCopy_ = rc == SQLITE_OK;
+        return rc;
+    }
+
     int openConnection() {
         close();
         int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -318,6 +397,11 @@ private:
         if (rc != SQLITE_OK) {
             return rc;
         }
+        return setUpConnection();
+    }
+
+    int setUpConnection() {
+        int rc = SQLITE_OK;
         sqlite3_extended_result_codes(db_, 1);
         // Another process holding the file briefly (a second instance closing) should not fail a write.
         sqlite3_busy_timeout(db_, 2000);
@@ -390,6 +474,7 @@ private:
             sqlite3_close_v2(db_);
             db_ = nullptr;
         }
+        readOnlyCopy_ = false;
     }
 
     // Renames the damaged file (and its journal files, which belong to it) aside so nothing is lost.
@@ -435,6 +520,8 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
+    // True when db_ is an in-memory copy of a store that cannot be written.
+    bool readOnlyCopy_ = false;
 };
 
 std::mutex gInstanceMutex;

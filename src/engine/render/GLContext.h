@@ -28,7 +28,9 @@ public:
     static std::string describeCurrent();
 
 protected:
-    GLContext() = default;
+    /// Keeps the GL driver that the new context runs on loaded until the process ends (sanitizer builds need its
+    /// code mapped at exit); call it once the driver's context exists.
+    GLContext();
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/app/GLView.h"
 #include "engine/platform/Image.h"
 #include "engine/render/Renderer.h"
+#include "support/TestSupport.h"
 
 using engine::GLView;
 using engine::InputEvent;
@@ -101,7 +102,7 @@ TEST(GLView, WindowEventsBecomeQueuedInput) {
     auto view = offscreenWindow();
     ASSERT_NE(view, nullptr);
     if (view->isHeadless()) {
-        GTEST_SKIP() << "SDL's offscreen driver gave no GL ES window here";
+        TESTSUPPORT_NEED_GL("SDL's offscreen driver gave no GL ES window");
     }
     InputQueue queue;
     queue.setViewMetrics(view->getViewMetrics());
@@ -145,7 +146,7 @@ TEST(GLView, PointerEventsQueuedAcrossAResizeKeepTheirWindowSize) {
     auto view = offscreenWindow();
     ASSERT_NE(view, nullptr);
     if (view->isHeadless()) {
-        GTEST_SKIP() << "SDL's offscreen driver gave no GL ES window here";
+        TESTSUPPORT_NEED_GL("SDL's offscreen driver gave no GL ES window");
     }
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 1000 && window == nullptr; ++id) {

@@ -190,9 +190,10 @@ TEST(Image, PixelLimitRefusesHugePictures) {
 TEST(Image, DecodesSharedPhotosAndSavesByExtension) {
     testsupport::TempDir dir;
     Image photo;
-    ASSERT_TRUE(photo.initWithImageFile(testsupport::testdataDir() + "photos/safe-landing.jpg")) << photo.lastError();
-    EXPECT_EQ(photo.getWidth(), 1600);
-    EXPECT_EQ(photo.getHeight(), 900);
+    ASSERT_TRUE(photo.initWithImageFile(testsupport::testdataDir() + "photos/hubble_deep_field.jpg"))
+        << photo.lastError();
+    EXPECT_EQ(photo.getWidth(), 1000);
+    EXPECT_EQ(photo.getHeight(), 872);
     Image astro;
     ASSERT_TRUE(astro.initWithImageFile(testsupport::testdataDir() + "photos/astronaut.png")) << astro.lastError();
     EXPECT_EQ(astro.getWidth(), 512);

@@ -1,9 +1,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -29,6 +34,39 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
         closedir(d);
     }
     return out;
+}
+
+// Runs BODY where the folder and the file in it cannot be written. chmod stops nobody who runs as root (as the tests
+// do in CI), so a root run hands the body to a forked child that has given up root for the "nobody" user; the
+// folder and file stay root's and readable. The child's expectations count through its exit status.
+void asReadOnlyUser(const std::string& dir, const std::string& file, const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+        body();
+        ::chmod(dir.c_str(), 0755);
+        ::chmod(file.c_str(), 0644);
+        return;
+    }
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0 || ::geteuid() != nobody) {
+            std::fprintf(stderr, "cannot drop root for the read-only check\n");
+            std::_Exit(2);
+        }
+        body();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the read-only child ended by signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only child failed (its output is above)";
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -236,6 +274,40 @@ TEST_F(SettingsStoreTest, AFileHeldByAnotherStoreIsNotTakenForDamage) {
     holder->setIntegerForKey("kept", 2);
     holder.reset();
     EXPECT_EQ(open()->getIntegerForKey("kept"), 2);
+}
+
+// A store the player cannot write (a read-only file in a read-only folder, where SQLite cannot make its journal
+// files either) still opens: the saved values read back, this run's changes are seen until it ends, one error line
+// says they will not be kept, and the file is left as it was.
+TEST_F(SettingsStoreTest, ReadOnlyFileOpensAndSaysChangesAreNotKept) {
+    {
+        auto store = open();
+        store->setIntegerForKey("level", 12);
+        store->setStringForKey("name", "kept");
+    }
+    const std::string before = testsupport::readFile(path_);
+    asReadOnlyUser(dir_.path(), path_, [this] {
+        LogCapture log;
+        auto store = SettingsStore::openAt(path_);
+        ASSERT_NE(store, nullptr) << "a read-only store must still open";
+        EXPECT_TRUE(log.contains("changes will not be kept")) << "the player is told";
+        EXPECT_EQ(store->getIntegerForKey("level"), 12);
+        EXPECT_EQ(store->getStringForKey("name"), "kept");
+        store->setIntegerForKey("level", 13);
+        store->setBoolForKey("fresh", true);
+        EXPECT_EQ(store->getIntegerForKey("level"), 13) << "this run sees its own changes";
+        EXPECT_TRUE(store->getBoolForKey("fresh"));
+        store->deleteValueForKey("name");
+        EXPECT_FALSE(store->hasKey("name"));
+        store.reset();
+        auto again = SettingsStore::openAt(path_);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->getIntegerForKey("level"), 12) << "nothing reached the file";
+        EXPECT_FALSE(again->hasKey("fresh"));
+    });
+    EXPECT_EQ(testsupport::readFile(path_), before);
+    EXPECT_TRUE(filesStartingWith(dir_.path(), "settings.sqlite.damaged-").empty());
+    EXPECT_EQ(open()->getIntegerForKey("level"), 12);
 }
 
 TEST_F(SettingsStoreTest, ProcessWideInstance) {

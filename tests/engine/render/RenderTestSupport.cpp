@@ -26,7 +26,7 @@ Renderer* sharedRenderer() {
 void GLTest::SetUp() {
     renderer_ = sharedRenderer();
     if (renderer_ == nullptr) {
-        GTEST_SKIP() << "no GL ES 2.0 context could be created (EGL/Mesa missing?)";
+        TESTSUPPORT_NEED_GL("no GL ES 2.0 context could be created");
     }
     pool_ = std::make_unique<AutoreleasePool>();
 }

@@ -2,6 +2,13 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/gles2/GL.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace engine {
 
 GLContext::~GLContext() = default;
@@ -31,6 +38,45 @@ private:
     EGLSurface surface_;
     EGLContext context_;
 };
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+int pinDriver(dl_phdr_info* info, size_t, void*) {
+    const char* path = info->dlpi_name;
+    if (path == nullptr || std::strstr(path, "/dri/") == nullptr) {
+        return 0;
+    }
+    // RTLD_NOLOAD: only a driver that is already loaded; RTLD_NODELETE: it then stays to the end of the process.
+    // The extra reference is never closed on purpose.
+    if (dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr) {
+        logDebug("render", "GL driver %s stays loaded until exit", path);
+    }
+    return 0;
+}
+#endif
+
+// Mesa loads its driver (and LLVM under it) with dlopen during eglInitialize and unloads it again at eglTerminate.
+// What the driver allocates once at start-up (under a pthread_once) is held by the driver's own globals; after the
+// unload those globals are gone, so the leak checker of sanitizer builds reports the block as a leak from an
+// "unknown module", on some machines and not others. Keeping the driver mapped until exit keeps that memory
+// reachable and lets any real leak of the driver name the driver. Once per process: Mesa loads the same driver again
+// for every display. Every context is made after its driver was loaded, so its constructor does it.
+void keepDriverLoaded() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const bool pinned = [] {
+        dl_iterate_phdr(pinDriver, nullptr);
+        return true;
+    }();
+    (void)pinned;
+#endif
+}
+
+}  // namespace
+
+GLContext::GLContext() {
+    keepDriverLoaded();
+}
+
+namespace {
 
 EGLDisplay openDisplay() {
     // Surfaceless first: it needs neither X nor Wayland, which is what headless runs and CI have.

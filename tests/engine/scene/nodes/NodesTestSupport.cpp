@@ -7,6 +7,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/RenderContext.h"
+#include "support/TestSupport.h"
 
 namespace nodestest {
 
@@ -23,7 +24,7 @@ Renderer* processRenderer() {
 void NodeDrawTest::SetUp() {
     renderer_ = processRenderer();
     if (renderer_ == nullptr) {
-        GTEST_SKIP() << "no GL ES 2.0 context (EGL/Mesa missing?)";
+        TESTSUPPORT_NEED_GL("no GL ES 2.0 context could be created");
     }
     pool_ = std::make_unique<AutoreleasePool>();
 }
