@@ -38,6 +38,11 @@ int readNumbers(std::string_view value, float* out, int count) {
     return n;
 }
 
+// A page side from the text: larger than any texture can be is as good as no size.
+int pageSide(float value) {
+    return value >= 1.0f && value <= 65536.0f ? static_cast<int>(value) : 0;
+}
+
 struct PendingRegion {
     AtlasRegion region;
     bool hasOriginal = false;
@@ -89,8 +94,8 @@ std::shared_ptr<SkeletonAtlas> SkeletonAtlas::parse(std::string_view text, const
             AtlasPage& page = atlas->pages_.back();
             if (key == "size") {
                 if (readNumbers(value, numbers, 2) == 2) {
-                    page.width = static_cast<int>(numbers[0]);
-                    page.height = static_cast<int>(numbers[1]);
+                    page.width = pageSide(numbers[0]);
+                    page.height = pageSide(numbers[1]);
                 }
             } else if (key == "format") {
                 page.format = std::string(value);
