@@ -52,6 +52,17 @@ struct PendingRegion {
 
 std::shared_ptr<SkeletonAtlas> SkeletonAtlas::parse(std::string_view text, const std::string& folder,
                                                     const std::string& source, const TextureLoader& loader) {
+    return parseWith(text, source, [&](AtlasPage& page) {
+        if (Texture2D* texture = loader ? loader(page.name, folder) : nullptr) {
+            page.texture = texture;
+            page.width = texture->getPixelsWide();
+            page.height = texture->getPixelsHigh();
+        }
+    });
+}
+
+std::shared_ptr<SkeletonAtlas> SkeletonAtlas::parseWith(std::string_view text, const std::string& source,
+                                                        const std::function<void(AtlasPage&)>& preparePage) {
     auto atlas = std::make_shared<SkeletonAtlas>();
     std::vector<PendingRegion> pending;
     bool inPage = false;
@@ -147,14 +158,7 @@ std::shared_ptr<SkeletonAtlas> SkeletonAtlas::parse(std::string_view text, const
         return nullptr;
     }
     for (AtlasPage& page : atlas->pages_) {
-        Texture2D* texture = loader ? loader(page.name, folder) : nullptr;
-        if (texture != nullptr) {
-            page.texture = texture;
-            page.width = texture->getPixelsWide();
-            page.height = texture->getPixelsHigh();
-        } else if (loader) {
-            logError("skeleton", "%s: the image %s of an atlas page did not load", source.c_str(), page.name.c_str());
-        }
+        preparePage(page);
         if (page.width <= 0 || page.height <= 0) {
             logError("skeleton", "%s: the page %s has no size and no image to take one from", source.c_str(),
                      page.name.c_str());
@@ -204,6 +208,38 @@ SkeletonAtlas::TextureLoader SkeletonAtlas::textureCacheLoader() {
     return [](const std::string& pageName, const std::string& folder) -> Texture2D* {
         return TextureCache::getInstance()->addImage(folder + pageName);
     };
+}
+
+std::shared_ptr<SkeletonAtlas> SkeletonAtlas::createFromFileDeferred(const std::string& file) {
+    const std::string text = FileUtils::getInstance()->getStringFromFile(file);
+    if (text.empty()) {
+        logError("skeleton", "%s: the atlas file is missing or empty", file.c_str());
+        return nullptr;
+    }
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+    // Decoding is thread-safe; making the texture waits for the main thread.
+    return parseWith(text, file, [&folder, &file](AtlasPage& page) {
+        auto image = std::make_shared<Image>();
+        if (!image->initWithImageFile(folder + page.name)) {
+            logError("skeleton", "%s: the image %s of an atlas page did not load", file.c_str(), page.name.c_str());
+            return;
+        }
+        page.width = image->getWidth();
+        page.height = image->getHeight();
+        page.pendingImage = std::move(image);
+    });
+}
+
+void SkeletonAtlas::createPendingTextures() {
+    for (AtlasPage& page : pages_) {
+        if (page.pendingImage && !page.texture) {
+            Texture2D::Options options;
+            options.filter = page.linearFilter ? Texture2D::Filter::Linear : Texture2D::Filter::Nearest;
+            page.texture = Texture2D::createWithImage(*page.pendingImage, options);
+        }
+        page.pendingImage.reset();
+    }
 }
 
 const AtlasRegion* SkeletonAtlas::findRegion(std::string_view name) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -21,6 +22,8 @@ struct AtlasPage {
     bool linearFilter = true;
     /// Null when no texture could be loaded (the atlas still parses; nothing of the page draws).
     RefPtr<Texture2D> texture;
+    /// A page image decoded off the main thread, waiting for createPendingTextures().
+    std::shared_ptr<Image> pendingImage;
 };
 
 /// One picture inside a page. Pixel units, origin at the page's top-left corner.
@@ -54,6 +57,11 @@ public:
     static std::shared_ptr<SkeletonAtlas> createFromFile(const std::string& file, const TextureLoader& loader);
     /// Loads page textures through the texture cache.
     static TextureLoader textureCacheLoader();
+    /// For worker threads, where no texture may be made: reads the file and decodes its page images (sizes come
+    /// from them); the main thread then calls createPendingTextures(). Null on failure.
+    static std::shared_ptr<SkeletonAtlas> createFromFileDeferred(const std::string& file);
+    /// Main thread: turns the decoded page images into textures.
+    void createPendingTextures();
 
     const std::vector<AtlasPage>& getPages() const { return pages_; }
     const std::vector<AtlasRegion>& getRegions() const { return regions_; }
@@ -63,6 +71,8 @@ public:
     AtlasPage& page(int index) { return pages_[static_cast<size_t>(index)]; }
 
 private:
+    static std::shared_ptr<SkeletonAtlas> parseWith(std::string_view text, const std::string& source,
+                                                    const std::function<void(AtlasPage&)>& preparePage);
     std::vector<AtlasPage> pages_;
     std::vector<AtlasRegion> regions_;
 };

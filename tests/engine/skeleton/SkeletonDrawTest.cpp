@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "SkeletonTestSupport.h"
@@ -7,6 +8,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/RenderContext.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "support/TestSupport.h"
 
 using namespace engine;
 
@@ -111,4 +113,29 @@ TEST_F(SkeletonDrawTest, NodeOpacityAndColourTintTheSlots) {
     EXPECT_EQ(rendertest::pixelAt(full, 64, 96 - 52).a, 255);
     EXPECT_EQ(rendertest::pixelAt(full, 64, 96 - 52).r, 220);
     EXPECT_EQ(rendertest::pixelAt(none, 64, 96 - 52).a, 0);
+}
+
+TEST_F(SkeletonDrawTest, AWorkerDecodesPagesAndTheMainThreadMakesTheirTextures) {
+    testsupport::TempDir dir;
+    Image page;
+    ASSERT_TRUE(page.initWithRawData(64, 32, Image::PixelFormat::RGBA8888,
+                                     std::vector<uint8_t>(static_cast<size_t>(64) * 32 * 4, 200)));
+    ASSERT_TRUE(page.saveToFile(dir.file("hero.png")));
+    // The size line is dropped: the worker must learn the size from the decoded image.
+    std::string text = skeletontest::readFixture("hero.atlas");
+    text.erase(text.find("size: 64,32\n"), 12);
+    testsupport::writeFile(dir.file("hero.atlas"), text);
+
+    std::shared_ptr<SkeletonAtlas> atlas;
+    std::thread worker([&] { atlas = SkeletonAtlas::createFromFileDeferred(dir.file("hero.atlas")); });
+    worker.join();
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->getPages()[0].width, 64);
+    EXPECT_EQ(atlas->getPages()[0].texture, nullptr);
+    ASSERT_NE(atlas->findRegion("head"), nullptr);
+    EXPECT_FLOAT_EQ(atlas->findRegion("head")->u2, 0.75f);
+    atlas->createPendingTextures();
+    ASSERT_NE(atlas->getPages()[0].texture, nullptr);
+    EXPECT_EQ(atlas->getPages()[0].texture->getPixelsWide(), 64);
+    EXPECT_EQ(atlas->getPages()[0].pendingImage, nullptr);
 }
