@@ -66,6 +66,39 @@ void Renderer::addQuads(const QuadCommand& command) {
     addEntry(command.globalZ, Kind::Quads, static_cast<uint32_t>(runs_.size() - 1));
 }
 
+void Renderer::addTriangles(const TrianglesCommand& command) {
+    if (command.vertices == nullptr || command.vertexCount == 0 || command.indices == nullptr ||
+        command.indexCount < 3) {
+        return;
+    }
+    if (!ENGINE_CHECK(!rendering_, "queue commands during the visit, not from a custom command")) {
+        return;
+    }
+    if (command.vertexCount > kMaxTriangleVertices) {
+        logError("render", "a triangle command of %zu vertices is more than one draw can address (%zu); split it",
+                 command.vertexCount, kMaxTriangleVertices);
+        return;
+    }
+    for (size_t i = 0; i < command.indexCount; ++i) {
+        if (command.indices[i] >= command.vertexCount) {
+            logError("render", "triangle index %u is past the command's %zu vertices; nothing drawn",
+                     static_cast<unsigned>(command.indices[i]), command.vertexCount);
+            return;
+        }
+    }
+    const size_t whole = command.indexCount - command.indexCount % 3;
+    const auto firstVertex = static_cast<uint32_t>(triVertexArena_.size());
+    const auto firstIndex = static_cast<uint32_t>(triIndexArena_.size());
+    triVertexArena_.insert(triVertexArena_.end(), command.vertices, command.vertices + command.vertexCount);
+    triIndexArena_.insert(triIndexArena_.end(), command.indices, command.indices + whole);
+    keepAlive(command.texture, lastTexture_);
+    keepAlive(command.state, lastState_);
+    keepAlive(command.program, lastProgram_);
+    triRuns_.push_back({command.texture, command.program, command.state, command.blend, firstVertex,
+                        static_cast<uint32_t>(command.vertexCount), firstIndex, static_cast<uint32_t>(whole)});
+    addEntry(command.globalZ, Kind::Triangles, static_cast<uint32_t>(triRuns_.size() - 1));
+}
+
 void Renderer::addCustom(float globalZ, CustomFn fn) {
     if (!fn || !ENGINE_CHECK(!rendering_, "queue commands during the visit, not from a custom command")) {
         return;
@@ -110,6 +143,9 @@ void Renderer::discardQueued() {
     queueStack_.assign(1, 0);
     quadArena_.clear();
     runs_.clear();
+    triVertexArena_.clear();
+    triIndexArena_.clear();
+    triRuns_.clear();
     customs_.clear();
     groups_.clear();
     alive_.clear();
@@ -154,6 +190,9 @@ void Renderer::runQueue(uint32_t queueIndex) {
             case Kind::Quads:
                 appendToBatch(runs_[entry.index]);
                 break;
+            case Kind::Triangles:
+                appendTriangles(triRuns_[entry.index]);
+                break;
             case Kind::Custom:
                 flush();
                 customs_[entry.index](*this);
@@ -175,14 +214,39 @@ void Renderer::runQueue(uint32_t queueIndex) {
     }
 }
 
-void Renderer::appendToBatch(const QuadRun& run) {
+Renderer::BatchKey Renderer::keyFor(Texture2D* texture, GLProgram* program, ProgramState* state,
+                                    BlendFunc blend) const {
     BatchKey key;
-    key.texture = run.texture != nullptr ? run.texture : white_.get();
-    key.program = run.state != nullptr     ? run.state->getProgram()
-                  : run.program != nullptr ? run.program
-                                           : defaultProgram_.get();
-    key.state = run.state;
-    key.blend = run.blend;
+    key.texture = texture != nullptr ? texture : white_.get();
+    key.program = state != nullptr ? state->getProgram() : program != nullptr ? program : defaultProgram_.get();
+    key.state = state;
+    key.blend = blend;
+    return key;
+}
+
+void Renderer::appendTriangles(const TriangleRun& run) {
+    const BatchKey key = keyFor(run.texture, run.program, run.state, run.blend);
+    // Quads and triangles are separate batches; keep the drawing order by closing the quad one first.
+    if (batchCount_ > 0) {
+        flush();
+    }
+    if (!triIndices_.empty() && (!(key == triKey_) || triVertices_.size() + run.vertexCount > kMaxTriangleVertices)) {
+        flush();
+    }
+    triKey_ = key;
+    const auto base = static_cast<uint32_t>(triVertices_.size());
+    triVertices_.insert(triVertices_.end(), triVertexArena_.begin() + run.firstVertex,
+                        triVertexArena_.begin() + run.firstVertex + run.vertexCount);
+    for (uint32_t i = 0; i < run.indexCount; ++i) {
+        triIndices_.push_back(static_cast<uint16_t>(base + triIndexArena_[run.firstIndex + i]));
+    }
+}
+
+void Renderer::appendToBatch(const QuadRun& run) {
+    if (!triIndices_.empty()) {
+        flush();
+    }
+    const BatchKey key = keyFor(run.texture, run.program, run.state, run.blend);
     uint32_t first = run.first;
     uint32_t remaining = run.count;
     while (remaining > 0) {
@@ -212,6 +276,11 @@ void Renderer::appendToBatch(const QuadRun& run) {
 }
 
 void Renderer::flush() {
+    if (!triIndices_.empty()) {
+        drawTriangles(triKey_, triVertices_.data(), triVertices_.size(), triIndices_.data(), triIndices_.size());
+        triVertices_.clear();
+        triIndices_.clear();
+    }
     if (batchCount_ == 0) {
         return;
     }

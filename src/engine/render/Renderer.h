@@ -32,6 +32,22 @@ struct QuadCommand {
     size_t quadCount = 0;
 };
 
+/// Indexed triangles to draw (meshes, skeleton attachments). Vertices and indices are copied when the command is
+/// added; indices refer to this command's own vertices. Consecutive triangle commands with the same texture,
+/// program, state and blend function are drawn in one call, like quads.
+struct TrianglesCommand {
+    float globalZ = 0.0f;
+    /// Null draws with a white texture.
+    Texture2D* texture = nullptr;
+    GLProgram* program = nullptr;
+    ProgramState* state = nullptr;
+    BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    const Vertex* vertices = nullptr;
+    size_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    size_t indexCount = 0;
+};
+
 /// What the last render() did.
 struct FrameStats {
     int drawCalls = 0;
@@ -63,6 +79,10 @@ public:
 
     // --- queueing (during the visit) ---------------------------------------------------------------------------
     void addQuads(const QuadCommand& command);
+    /// Queues triangles. A command with more than kMaxTriangleVertices vertices, or an index past its vertices, is
+    /// refused with an error line.
+    void addTriangles(const TrianglesCommand& command);
+    static constexpr size_t kMaxTriangleVertices = 65536;
     /// Queues a function that runs in order when the frame is drawn; it may call the immediate functions below.
     void addCustom(float globalZ, CustomFn fn);
     /// Starts a nested queue: everything added until popGroup() is sorted and drawn on its own, at this point of
@@ -127,7 +147,7 @@ private:
     Renderer() = default;
     bool initGL();
 
-    enum class Kind : uint8_t { Quads, Custom, Group };
+    enum class Kind : uint8_t { Quads, Triangles, Custom, Group };
     struct Entry {
         float z;
         Kind kind;
@@ -144,6 +164,16 @@ private:
         BlendFunc blend;
         uint32_t first;
         uint32_t count;
+    };
+    struct TriangleRun {
+        Texture2D* texture;
+        GLProgram* program;
+        ProgramState* state;
+        BlendFunc blend;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+        uint32_t firstIndex;
+        uint32_t indexCount;
     };
     struct Group {
         uint32_t queue;
@@ -164,9 +194,14 @@ private:
     void keepAlive(Ref* object, Ref*& last);
     void runQueue(uint32_t queueIndex);
     void appendToBatch(const QuadRun& run);
+    void appendTriangles(const TriangleRun& run);
+    BatchKey keyFor(Texture2D* texture, GLProgram* program, ProgramState* state, BlendFunc blend) const;
     void flush();
     // GL side (gles2/RendererGL.cpp).
     void drawBatch(const BatchKey& key, const Quad* quads, size_t count);
+    void drawTriangles(const BatchKey& key, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount);
+    void applyDrawState(const BatchKey& key);
     void applyBlendFunc(const BlendFunc& blend);
     void applyScissor();
     void applyViewport();
@@ -177,6 +212,9 @@ private:
     std::vector<uint32_t> queueStack_;
     std::vector<Quad> quadArena_;
     std::vector<QuadRun> runs_;
+    std::vector<Vertex> triVertexArena_;
+    std::vector<uint16_t> triIndexArena_;
+    std::vector<TriangleRun> triRuns_;
     std::vector<CustomFn> customs_;
     std::vector<Group> groups_;
     std::vector<RefPtr<Ref>> alive_;
@@ -190,6 +228,10 @@ private:
     uint32_t batchCount_ = 0;
     bool batchStaged_ = false;
     std::vector<Quad> staging_;
+    // Triangle batch being collected while rendering (indices rebased into it).
+    BatchKey triKey_;
+    std::vector<Vertex> triVertices_;
+    std::vector<uint16_t> triIndices_;
 
     // State.
     bool rendering_ = false;
@@ -213,6 +255,7 @@ private:
     RefPtr<GLProgram> defaultProgram_;
     uint32_t vertexBuffer_ = 0;
     uint32_t indexBuffer_ = 0;
+    uint32_t triangleIndexBuffer_ = 0;
 };
 
 }  // namespace engine

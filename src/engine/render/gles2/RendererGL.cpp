@@ -27,10 +27,11 @@ bool Renderer::initGL() {
     if (!white_) {
         return false;
     }
-    GLuint buffers[2] = {0, 0};
-    GL_CHECK(glGenBuffers(2, buffers));
+    GLuint buffers[3] = {0, 0, 0};
+    GL_CHECK(glGenBuffers(3, buffers));
     vertexBuffer_ = buffers[0];
     indexBuffer_ = buffers[1];
+    triangleIndexBuffer_ = buffers[2];
     // One shared index list for the largest batch: every quad is the triangles 0-1-2 and 2-1-3.
     std::vector<GLushort> indices(kMaxQuadsPerBatch * 6);
     for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
@@ -54,9 +55,9 @@ bool Renderer::initGL() {
 }
 
 Renderer::~Renderer() {
-    GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
+    GLuint buffers[3] = {vertexBuffer_, indexBuffer_, triangleIndexBuffer_};
     if (vertexBuffer_ != 0) {
-        GL_CHECK(glDeleteBuffers(2, buffers));
+        GL_CHECK(glDeleteBuffers(3, buffers));
     }
 }
 
@@ -75,7 +76,7 @@ void Renderer::beginFrameState() {
     applyScissor();
 }
 
-void Renderer::drawBatch(const BatchKey& key, const Quad* quads, size_t count) {
+void Renderer::applyDrawState(const BatchKey& key) {
     if (key.state != nullptr) {
         key.state->apply();
     } else {
@@ -84,9 +85,11 @@ void Renderer::drawBatch(const BatchKey& key, const Quad* quads, size_t count) {
     key.program->setUniform("u_projection", projection_);
     gles2::GLState::bindTexture(0, key.texture->getName());
     applyBlendFunc(key.blend);
-    const auto start = std::chrono::steady_clock::now();
-    GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_));
-    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Quad)), quads, GL_STREAM_DRAW));
+}
+
+namespace {
+
+void setVertexLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     GL_CHECK(glVertexAttribPointer(GLProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride,
                                    reinterpret_cast<const void*>(offsetof(Vertex, x))));
@@ -94,6 +97,35 @@ void Renderer::drawBatch(const BatchKey& key, const Quad* quads, size_t count) {
                                    reinterpret_cast<const void*>(offsetof(Vertex, color))));
     GL_CHECK(glVertexAttribPointer(GLProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
                                    reinterpret_cast<const void*>(offsetof(Vertex, u))));
+}
+
+}  // namespace
+
+void Renderer::drawTriangles(const BatchKey& key, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                             size_t indexCount) {
+    applyDrawState(key);
+    const auto start = std::chrono::steady_clock::now();
+    GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_));
+    GL_CHECK(
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(Vertex)), vertices, GL_STREAM_DRAW));
+    setVertexLayout();
+    // The shared index buffer holds the quad pattern; triangles upload their own (WebGL has no client-side arrays).
+    GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleIndexBuffer_));
+    GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
+                          GL_STREAM_DRAW));
+    GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr));
+    GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_));
+    stats_.driverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stats_.drawCalls += 1;
+    stats_.vertices += static_cast<int>(vertexCount);
+}
+
+void Renderer::drawBatch(const BatchKey& key, const Quad* quads, size_t count) {
+    applyDrawState(key);
+    const auto start = std::chrono::steady_clock::now();
+    GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_));
+    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Quad)), quads, GL_STREAM_DRAW));
+    setVertexLayout();
     GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_));
     GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr));
     stats_.driverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
