@@ -162,8 +162,6 @@ struct BusyDirector {
     }
     ~BusyDirector() {
         director.end();
-        Scheduler::getInstance().unscheduleAll();
-        ActionManager::getInstance().removeAllActions();
         stepEngineFrame(0.0f);
     }
 };
@@ -177,7 +175,7 @@ void BM_DirectorFrame(benchmark::State& state) {
         down = !down;
         busy.director.mainLoop(1.0f / 60);
     }
-    state.counters["actions"] = static_cast<double>(ActionManager::getInstance().getNumberOfRunningActions());
+    state.counters["actions"] = static_cast<double>(busy.director.getActionManager().getNumberOfRunningActions());
     state.counters["claims/frame"] = benchmark::Counter(busy.hits, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DirectorFrame)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -21,15 +21,21 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director::Director(Scheduler* scheduler, ActionManager* actions)
-    : scheduler_(scheduler != nullptr ? scheduler : &Scheduler::getInstance()),
-      actions_(actions != nullptr ? actions : &ActionManager::getInstance()) {
+Director::Director() : scheduler_(std::make_unique<Scheduler>()), actions_(std::make_unique<ActionManager>()) {
     const Size& design = Scene::getDefaultSize();
     metrics_ = ViewMetrics::compute(design, design, ResolutionPolicy::SHOW_ALL);
 }
 
 Director::~Director() {
     end();
+}
+
+NodeTimers& Director::nodeTimers() {
+    return *scheduler_;
+}
+
+NodeActions& Director::nodeActions() {
+    return *actions_;
 }
 
 // -- view ------------------------------------------------------------------------------------------------------

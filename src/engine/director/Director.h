@@ -17,6 +17,7 @@
 #include "engine/director/ViewMetrics.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/Forward.h"
+#include "engine/scene/NodeOwner.h"
 
 namespace engine {
 
@@ -47,16 +48,16 @@ struct PlatformTouch {
 /// While the animation is stopped, mainLoop does nothing (no scheduler, actions or drawing) and platform input is
 /// dropped; the touches that were down when it stopped are cancelled on the first frame after it starts again, so
 /// their claimers always see the end of their gestures.
-class Director {
+class Director final : public NodeOwner {
 public:
     enum class Projection { ORTHOGRAPHIC_2D };
 
-    /// The process-wide director (made on first use with the process-wide scheduler and action manager, never
-    /// destroyed).
+    /// The process-wide director (made on first use, never destroyed).
     static Director* getInstance();
 
-    /// A director driving the given scheduler and action manager (null: the process-wide ones, not owned).
-    explicit Director(Scheduler* scheduler = nullptr, ActionManager* actions = nullptr);
+    /// A director with a scheduler and an action manager of its own. It is the owner new nodes take (NodeOwner)
+    /// from now until it is destroyed or a later director is made; its nodes must not outlive it in use.
+    Director();
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
@@ -156,6 +157,8 @@ public:
 
     Scheduler& getScheduler() const { return *scheduler_; }
     ActionManager& getActionManager() const { return *actions_; }
+    NodeTimers& nodeTimers() override;
+    NodeActions& nodeActions() override;
 
 private:
     struct QueuedInput {
@@ -178,8 +181,8 @@ private:
     void applyViewToRenderer();
     bool inTransition() const;
 
-    Scheduler* scheduler_;
-    ActionManager* actions_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
     EventDispatcher dispatcher_;
     Renderer* renderer_ = nullptr;
     Clock* clock_ = nullptr;

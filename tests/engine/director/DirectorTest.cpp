@@ -78,8 +78,6 @@ public:
     }
     void TearDown() override {
         director.reset();
-        Scheduler::getInstance().unscheduleAll();
-        ActionManager::getInstance().removeAllActions();
         stepEngineFrame(0.0f);
         Scene::setDefaultSize({768, 1663});
     }
@@ -188,7 +186,7 @@ TEST_F(DirectorTest, ReplacingTheSceneTakesEffectAtTheStartOfTheNextFrame) {
     auto* b = LoggingScene::create("b", &log);
     listen(b, "b");
     bool asked = false;
-    Scheduler::getInstance().scheduleUpdate(a, 0, false, [&](float) {
+    director->getScheduler().scheduleUpdate(a, 0, false, [&](float) {
         if (!asked) {
             asked = true;
             director->replaceScene(b);
@@ -310,7 +308,7 @@ TEST_F(DirectorTest, ASceneAskedForWhileTheFadeEndsStillWins) {
         frame();
         director->replaceScene(TransitionFade::create(0.25f, b.get()));
         int frames = 0;
-        Scheduler::getInstance().scheduleUpdate(a.get(), 0, false, [&](float) {
+        director->getScheduler().scheduleUpdate(a.get(), 0, false, [&](float) {
             if (++frames == askAt) {
                 director->replaceScene(c.get());
             }
@@ -354,8 +352,8 @@ TEST_F(DirectorTest, OneFrameRunsInputSchedulerActionsPoolThenDrawing) {
         return false;
     };
     director->getEventDispatcher().addEventListenerWithSceneGraphPriority(l, node);
-    Scheduler::getInstance().scheduleUpdate(node, 0, false, [this](float) { log.push_back("update"); });
-    Scheduler::getInstance().schedule(
+    director->getScheduler().scheduleUpdate(node, 0, false, [this](float) { log.push_back("update"); });
+    director->getScheduler().schedule(
         [this](float) {
             log.push_back("timer");
             (new Noisy(&log))->autorelease();
@@ -383,7 +381,7 @@ TEST_F(DirectorTest, StoppedAnimationHaltsTheLoopDropsInputAndCancelsHeldTouches
     scene->addChild(node);
     listen(node, "n");
     int updates = 0;
-    Scheduler::getInstance().scheduleUpdate(node, 0, false, [&updates](float) { ++updates; });
+    director->getScheduler().scheduleUpdate(node, 0, false, [&updates](float) { ++updates; });
     director->queueTouches(Code::BEGAN, {{1, 10, 10}});
     frame();
     EXPECT_EQ(take(), (Log{"n:began#0", "draw"}));
