@@ -6,8 +6,10 @@
 
 #include "DirectorTestSupport.h"
 #include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
+#include "engine/director/FrameDriver.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/platform/MainThread.h"
 #include "support/TestSupport.h"
@@ -371,6 +373,39 @@ TEST_F(DirectorTest, OneFrameRunsInputSchedulerActionsPoolThenDrawing) {
     // A host with its own time passes dt in.
     director->mainLoop(0.25f);
     EXPECT_FLOAT_EQ(director->getDeltaTime(), 0.25f);
+}
+
+TEST_F(DirectorTest, NodesRunOnTheSchedulerAndActionsOfTheDirectorTheyWereMadeUnder) {
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    int ticks = 0;
+    node->schedule([&ticks](float) { ++ticks; }, "tick");
+    node->runAction(MoveBy::create(0.25f, {10, 0}));
+    EXPECT_EQ(node->getOwner(), director.get());
+    director->runWithScene(scene);
+
+    // The process-wide director's frames do not step them.
+    Director* processWide = Director::getInstance();
+    ASSERT_NE(processWide, director.get());
+    stepEngineFrame(0.125f, processWide->getScheduler(), processWide->getActionManager());
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 0));
+
+    frame();
+    frame();
+    frame();
+    EXPECT_GE(ticks, 2);
+    EXPECT_EQ(node->getPosition(), Vec2(10, 0));
+
+    // Once the director is gone the node has nothing left to stop, and schedules on whoever owns nodes now.
+    RefPtr<Node> kept(node);
+    director.reset();
+    EXPECT_EQ(kept->getOwner(), nullptr);
+    kept->pause();
+    kept->stopAllActions();
+    kept->unscheduleAllCallbacks();
+    EXPECT_FALSE(kept->isScheduled("tick"));
 }
 
 TEST_F(DirectorTest, StoppedAnimationHaltsTheLoopDropsInputAndCancelsHeldTouches) {
