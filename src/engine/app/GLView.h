@@ -21,10 +21,11 @@ struct GLViewOptions {
     /// No window: an offscreen GL context and a frame buffer of frameSize pixels.
     bool headless = false;
     /// Window size, or the frame size when headless, in pixels.
-    Size frameSize{432, 936};
-    /// The design area the scene is laid out in, points (no-border policy).
-    Size designSize{768, 1663};
-    std::string title = "pixelart";
+    Size frameSize{640, 480};
+    /// The design area the scene is laid out in, points (no-border policy); empty: the frame size.
+    Size designSize;
+    /// The window's title (the app's name).
+    std::string title;
     /// Depth and stencil bits of the window's context.
     int depthBits = 24;
     int stencilBits = 8;

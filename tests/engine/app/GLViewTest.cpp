@@ -20,6 +20,7 @@ engine::GLViewOptions smallFrame(bool headless) {
     engine::GLViewOptions options;
     options.headless = headless;
     options.frameSize = engine::Size(384, 832);
+    options.designSize = engine::Size(768, 1663);
     return options;
 }
 
