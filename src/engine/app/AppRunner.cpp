@@ -242,42 +242,6 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
     return true;
 }
 
-namespace {
-
-/// Hands the frame's input to the director, which dispatches it at the start of its frame.
-void queueOnDirector(Director& director, const InputEvent& event) {
-    using Kind = InputEvent::Kind;
-    if (event.kind == Kind::KeyBack || event.kind == Kind::KeyMenu) {
-        const KeyCode code = event.kind == Kind::KeyBack ? KeyCode::KEY_BACK : KeyCode::KEY_MENU;
-        director.queueKey(code, true);
-        director.queueKey(code, false);
-        return;
-    }
-    EventTouch::EventCode code = EventTouch::EventCode::BEGAN;
-    switch (event.kind) {
-        case Kind::TouchesMoved:
-            code = EventTouch::EventCode::MOVED;
-            break;
-        case Kind::TouchesEnded:
-            code = EventTouch::EventCode::ENDED;
-            break;
-        case Kind::TouchesCancelled:
-            code = EventTouch::EventCode::CANCELLED;
-            break;
-        default:
-            break;
-    }
-    std::vector<PlatformTouch> touches;
-    touches.reserve(event.touches.size());
-    for (const TouchPoint& point : event.touches) {
-        touches.push_back(PlatformTouch{point.id, point.location.x, point.location.y});
-    }
-    // The queue converted window pixels already (and made its gestures in design points).
-    director.queueTouchesInDesign(code, touches);
-}
-
-}  // namespace
-
 AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Application& app,
                     const std::string& defaultScript) {
     AppRunResult result;
@@ -382,52 +346,46 @@ AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Appl
         return result;
     }
 
-    InputQueue queue;
-    queue.setViewMetrics(view->getViewMetrics());
+    WindowInput input(*director);
+    input.setViewMetrics(view->getViewMetrics());
+    // Input that came before going to the background is still dispatched (by this frame), so the app is sent away
+    // after the frame; coming back happens at once, so the input after it is taken and the frame is drawn.
+    bool background = false;
+    bool sendAway = false;
+    input.setLifecycleHandler([&](AppEvent event) {
+        if (event == AppEvent::Background) {
+            sendAway = !background;
+            return;
+        }
+        if (sendAway) {
+            app.applicationDidEnterBackground();
+            background = true;
+            sendAway = false;
+        }
+        if (background) {
+            background = false;
+            app.applicationWillEnterForeground();
+        }
+    });
     std::unique_ptr<ScriptRunner> runner;
     if (haveScript) {
         runner = std::make_unique<ScriptRunner>(std::move(script));
     }
-    bool background = false;
-    Size frameSize = view->getFrameSize();
-    while (view->pollEvents(queue)) {
-        if (view->getFrameSize().width != frameSize.width || view->getFrameSize().height != frameSize.height) {
-            frameSize = view->getFrameSize();
-            director->setFrameSize(frameSize.width, frameSize.height);
-        }
+    while (view->pollEvents(input)) {
         if (view->isHeadless()) {
             virtualClock.advance(ScriptRunner::kFrameSeconds);
         }
         ScriptRunner::FrameResult scripted;
         if (runner != nullptr) {
-            scripted = runner->beginFrame(queue);
+            scripted = runner->beginFrame(input);
         }
-        queue.frameTick();
-        // Input that came before going to the background is still dispatched (by this frame), so the app is sent
-        // away after the frame; coming back happens before the frame so that it is drawn.
-        bool sendAway = false;
-        for (const InputEvent& event : queue.take()) {
-            if (event.kind == InputEvent::Kind::Background) {
-                sendAway = !background;
-            } else if (event.kind == InputEvent::Kind::Foreground) {
-                if (sendAway) {
-                    app.applicationDidEnterBackground();
-                    background = true;
-                    sendAway = false;
-                }
-                if (background) {
-                    background = false;
-                    app.applicationWillEnterForeground();
-                }
-            } else {
-                queueOnDirector(*director, event);
-            }
-        }
+        input.frameTick();
         const auto frameStart = std::chrono::steady_clock::now();
         view->bindFrame(*renderer, !view->isHeadless() || options.drawEveryFrame || !scripted.screenshots.empty());
         director->mainLoop();
         view->present(*renderer);
         if (sendAway) {
+            sendAway = false;
             background = true;
             app.applicationDidEnterBackground();
         }

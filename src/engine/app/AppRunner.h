@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/app/GLView.h"
-#include "engine/app/InputQueue.h"
+#include "engine/app/WindowInput.h"
 #include "engine/director/Application.h"
 
 namespace engine {
@@ -81,9 +81,10 @@ struct AppRunResult {
 /// with no-border, renderer, clock), calls the application's launch, then runs the loop until the
 /// window is closed or the script quits. Headless runs read a virtual clock that advances exactly 1/60 s per loop
 /// and stop when the script ends (the built-in `defaultScript` when none was given); a window runs on real time.
-/// Each loop: platform events, the script's input for the frame, the queued input handed to the Director (which
-/// dispatches it at the start of its frame), the Director's frame, the window shown, then the screenshots the
-/// script asked for. Minimise/restore and the script's background/foreground call the application's hooks.
+/// Each loop: platform events and the script's input for the frame, both queued on the Director through one
+/// WindowInput (the Director dispatches them at the start of its frame), the Director's frame, the window shown,
+/// then the screenshots the script asked for. Minimise/restore and the script's background/foreground call the
+/// application's hooks.
 /// The resources folder (findResourcesDir) becomes the file utility's resource root and the data folder its writable
 /// path; a data folder that cannot be used, or a script that cannot be read, ends the run with exit code 2.
 AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Application& app,
