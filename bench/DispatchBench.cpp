@@ -23,9 +23,7 @@ EventListenerTouchOneByOne* hitTestListener(Node* node, int* hits) {
     auto* l = EventListenerTouchOneByOne::create();
     l->setSwallowTouches(true);
     l->onTouchBegan = [node, hits](Touch* t, Event*) {
-        const Vec2 p = node->convertToNodeSpace(t->getLocation());
-        const Size& s = node->getContentSize();
-        if (p.x < 0 || p.y < 0 || p.x > s.width || p.y > s.height) {
+        if (!node->hitTest(t->getLocation())) {
             return false;
         }
         ++*hits;

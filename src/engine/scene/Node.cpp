@@ -568,6 +568,15 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
     return convertToWorldSpace(nodePoint + anchorInPoints_);
 }
 
+bool Node::hitTest(const Vec2& worldPoint) const {
+    return hitTest(worldPoint, Rect(Vec2(0, 0), contentSize_));
+}
+
+bool Node::hitTest(const Vec2& worldPoint, const Rect& area) const {
+    // A singular transform inverts to NaN, which no rectangle contains.
+    return area.containsPoint(convertToNodeSpace(worldPoint));
+}
+
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect{0, 0, contentSize_.width, contentSize_.height});
 }

@@ -193,6 +193,11 @@ public:
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     /// The content rectangle through node-to-parent (parent space, axis-aligned bounds).
     Rect getBoundingBox() const;
+    /// The engine's one hit test: true when the world point (points) falls on the content rectangle, or on
+    /// `area` (node space) when one is given. Edges count as inside; a node that cannot be inverted (scaled to 0)
+    /// is never hit. Visibility is not looked at (the caller decides whether a hidden node takes touches).
+    bool hitTest(const Vec2& worldPoint) const;
+    bool hitTest(const Vec2& worldPoint, const Rect& area) const;
 
     // -- drawing seam --------------------------------------------------------------------------------------
     /// Walks this visible subtree in drawing order: children with negative z, this node's draw(), the others.
