@@ -41,7 +41,6 @@ struct BigScene {
     DrawContext context;
 
     explicit BigScene(int actions, int timers) {
-        Director::getInstance();  // the owner of the nodes' actions and timers
         scene = Scene::create();
         int leaf = 0;
         for (int g = 0; g < kGroups; ++g) {

@@ -15,6 +15,18 @@
 
 namespace engine {
 
+namespace {
+
+NodeOwner* processWideOwner() {
+    return Director::getInstance();
+}
+
+// Installed whenever the director is linked in, so a node that schedules before anyone asked for the director
+// still finds the process-wide one.
+[[maybe_unused]] const bool kFallbackInstalled = (NodeOwner::setFallback(&processWideOwner), true);
+
+}  // namespace
+
 Director* Director::getInstance() {
     // Never destroyed: nodes and caches may still reach it while the process shuts down.
     static Director* instance = new Director();

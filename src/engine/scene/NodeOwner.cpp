@@ -14,6 +14,7 @@ std::vector<std::pair<const NodeOwner*, uint64_t>>& liveOwners() {
     return *owners;
 }
 uint64_t gNextSerial = 0;
+NodeOwner* (*gFallback)() = nullptr;
 
 }  // namespace
 
@@ -30,7 +31,14 @@ NodeOwner::~NodeOwner() {
 
 NodeOwner* NodeOwner::current() {
     const auto& owners = liveOwners();
-    return owners.empty() ? nullptr : const_cast<NodeOwner*>(owners.back().first);
+    if (owners.empty()) {
+        return gFallback != nullptr ? gFallback() : nullptr;
+    }
+    return const_cast<NodeOwner*>(owners.back().first);
+}
+
+void NodeOwner::setFallback(NodeOwner* (*fallback)()) {
+    gFallback = fallback;
 }
 
 bool NodeOwner::isLive(const NodeOwner* owner, uint64_t serial) {

@@ -54,9 +54,10 @@ protected:
 /// timers and actions are stepped by the loop of the director it was made under.
 ///
 /// Owners register themselves while they live: the current owner is the one made last that still lives (the
-/// process-wide director, or a director a test or tool made after it). A node whose owner is gone has nothing left
-/// to pause or unschedule. With no owner at all, a node's schedules and actions are refused with an assertion
-/// report (make the director first).
+/// process-wide director, or a director a test or tool made after it). When none lives yet, the fallback is asked
+/// for one (the director library installs one that makes the process-wide director). A node whose owner is gone
+/// has nothing left to pause or unschedule. With no owner at all, a node's schedules and actions are refused with
+/// an assertion report.
 class NodeOwner {
 public:
     virtual NodeTimers& nodeTimers() = 0;
@@ -64,6 +65,8 @@ public:
 
     /// The owner new nodes take, or null.
     static NodeOwner* current();
+    /// The function current() calls when no owner lives (null: none).
+    static void setFallback(NodeOwner* (*fallback)());
     /// True while the owner with this serial lives (an address can be reused by a later owner).
     static bool isLive(const NodeOwner* owner, uint64_t serial);
     uint64_t getOwnerSerial() const { return serial_; }

@@ -24,7 +24,6 @@ using Log = std::vector<std::string>;
 class DispatchTest : public ::testing::Test {
 public:
     void SetUp() override {
-        engine::Director::getInstance();  // the owner of the nodes' timers and actions
         scene = engine::Scene::create();
         scene->onEnter();
         scene->onEnterTransitionDidFinish();

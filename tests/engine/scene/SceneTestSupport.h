@@ -19,7 +19,6 @@ namespace enginetest {
 class RunningScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Director::getInstance();  // the owner of the nodes' timers and actions
         scene = engine::Scene::create();
         scene->onEnter();
         scene->onEnterTransitionDidFinish();
