@@ -129,6 +129,9 @@ struct BusyDirector {
     int hits = 0;
 
     explicit BusyDirector(int actions) {
+        // A window of the design size at scale 1, so the tap below lands where it says.
+        director.setFrameSize(768, 1663);
+        director.setDesignResolutionSize(768, 1663, ResolutionPolicy::SHOW_ALL);
         Scene* scene = Scene::create();
         const int total = kGroups * kLeavesPerGroup;
         for (int g = 0, leaf = 0; g < kGroups; ++g) {

@@ -569,7 +569,9 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 }
 
 bool Node::hitTest(const Vec2& worldPoint) const {
-    return hitTest(worldPoint, Rect(Vec2(0, 0), contentSize_));
+    // The content rectangle starts at the origin; NaN (a singular transform) fails every comparison.
+    const Vec2 p = convertToNodeSpace(worldPoint);
+    return p.x >= 0.0f && p.y >= 0.0f && p.x <= contentSize_.width && p.y <= contentSize_.height;
 }
 
 bool Node::hitTest(const Vec2& worldPoint, const Rect& area) const {
