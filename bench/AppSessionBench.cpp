@@ -65,7 +65,7 @@ void runSession(benchmark::State& state, bool drawEveryFrame = false) {
     int frames = 0;
     for (auto _ : state) {
         App app;
-        const AppRunResult result = runApp(options, app, "");
+        const AppRunResult result = runApp(options, pixelart::PixelArtApp::identity(), app, "");
         if (result.exitCode != 0) {
             state.SkipWithError("the session failed");
             return;

@@ -23,9 +23,7 @@ EventListenerTouchOneByOne* hitTestListener(Node* node, int* hits) {
     auto* l = EventListenerTouchOneByOne::create();
     l->setSwallowTouches(true);
     l->onTouchBegan = [node, hits](Touch* t, Event*) {
-        const Vec2 p = node->convertToNodeSpace(t->getLocation());
-        const Size& s = node->getContentSize();
-        if (p.x < 0 || p.y < 0 || p.x > s.width || p.y > s.height) {
+        if (!node->hitTest(t->getLocation())) {
             return false;
         }
         ++*hits;
@@ -131,6 +129,9 @@ struct BusyDirector {
     int hits = 0;
 
     explicit BusyDirector(int actions) {
+        // A window of the design size at scale 1, so the tap below lands where it says.
+        director.setFrameSize(768, 1663);
+        director.setDesignResolutionSize(768, 1663, ResolutionPolicy::SHOW_ALL);
         Scene* scene = Scene::create();
         const int total = kGroups * kLeavesPerGroup;
         for (int g = 0, leaf = 0; g < kGroups; ++g) {
@@ -162,8 +163,6 @@ struct BusyDirector {
     }
     ~BusyDirector() {
         director.end();
-        Scheduler::getInstance().unscheduleAll();
-        ActionManager::getInstance().removeAllActions();
         stepEngineFrame(0.0f);
     }
 };
@@ -177,7 +176,7 @@ void BM_DirectorFrame(benchmark::State& state) {
         down = !down;
         busy.director.mainLoop(1.0f / 60);
     }
-    state.counters["actions"] = static_cast<double>(ActionManager::getInstance().getNumberOfRunningActions());
+    state.counters["actions"] = static_cast<double>(busy.director.getActionManager().getNumberOfRunningActions());
     state.counters["claims/frame"] = benchmark::Counter(busy.hits, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DirectorFrame)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/director/Director.h"
 #include "engine/director/FrameDriver.h"
 #include "engine/director/Scheduler.h"
 #include "engine/scene/DrawContext.h"
@@ -84,7 +85,8 @@ void BM_EngineFrame(benchmark::State& state) {
         stepEngineFrame(1.0f / 60);
         big.scene->visit(big.context);
     }
-    state.counters["actions"] = static_cast<double>(ActionManager::getInstance().getNumberOfRunningActions());
+    state.counters["actions"] =
+        static_cast<double>(Director::getInstance()->getActionManager().getNumberOfRunningActions());
     state.counters["drawn/frame"] =
         static_cast<double>(big.context.drawnNodes) / static_cast<double>(state.iterations() + 1);
 }
@@ -101,7 +103,7 @@ BENCHMARK(BM_ActionsAndSchedulerOnly)->Unit(benchmark::kMillisecond);
 
 void BM_VisitStaticScene(benchmark::State& state) {
     BigScene big(1, 0);
-    ActionManager::getInstance().removeAllActions();
+    Director::getInstance()->getActionManager().removeAllActions();
     for (auto _ : state) {
         big.scene->visit(big.context);
     }

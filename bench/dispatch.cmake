@@ -1,3 +1,1 @@
-if(TARGET engine_scene)
-    pixelart_bench(bench_dispatch SOURCES "${CMAKE_CURRENT_LIST_DIR}/DispatchBench.cpp" LIBS engine_scene)
-endif()
+pixelart_bench(bench_dispatch SOURCES "${CMAKE_CURRENT_LIST_DIR}/DispatchBench.cpp" LIBS engine_director)

@@ -1,1 +1,1 @@
-pixelart_bench(bench_engine SOURCES "${CMAKE_CURRENT_LIST_DIR}/EngineFrameBench.cpp" LIBS engine_scene)
+pixelart_bench(bench_engine SOURCES "${CMAKE_CURRENT_LIST_DIR}/EngineFrameBench.cpp" LIBS engine_director)

@@ -1,3 +1,1 @@
-if(TARGET engine_render)
-    pixelart_bench(bench_render SOURCES ${CMAKE_CURRENT_LIST_DIR}/RenderBench.cpp LIBS engine_render)
-endif()
+pixelart_bench(bench_render SOURCES ${CMAKE_CURRENT_LIST_DIR}/RenderBench.cpp LIBS engine_render)

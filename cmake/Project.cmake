@@ -35,12 +35,18 @@ function(pixelart_library name dir)
     pixelart_warnings(${name})
 endfunction()
 
-# pixelart_test(NAME DIR LIBS...): one GoogleTest executable of every .cpp under DIR.
+# pixelart_test(NAME DIR LIBS...): one GoogleTest executable of every .cpp under DIR. A missing folder or library
+# stops the configuration: a test target is never dropped quietly.
 function(pixelart_test name dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     if(NOT sources)
-        return()
+        message(FATAL_ERROR "test target ${name}: no test sources under ${dir}")
     endif()
+    foreach(lib ${ARGN})
+        if(NOT TARGET ${lib})
+            message(FATAL_ERROR "test target ${name}: library ${lib} does not exist")
+        endif()
+    endforeach()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
     pixelart_warnings(${name})

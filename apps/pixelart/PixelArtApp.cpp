@@ -1,11 +1,7 @@
 #include "PixelArtApp.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/director/Director.h"
 #include "engine/director/EventListener.h"
-#include "engine/platform/FileUtils.h"
 
 #ifndef PIXELART_SOURCE_RESOURCES
 #define PIXELART_SOURCE_RESOURCES "resources"
@@ -34,21 +30,19 @@ const char* PixelArtApp::demoScript() {
            "quit\n";
 }
 
-void PixelArtApp::addResourcePaths() {
-    FileUtils* files = FileUtils::getInstance();
-    // Added at the front in reverse order of preference: the last one added is tried first.
-    files->addSearchPath(PIXELART_SOURCE_RESOURCES, true);
-    std::error_code ec;
-    if (std::filesystem::is_directory("resources", ec)) {
-        files->addSearchPath(std::filesystem::absolute("resources", ec).string(), true);
-    }
-    if (const char* dir = std::getenv("PIXELART_RESOURCES"); dir != nullptr && *dir != '\0') {
-        files->addSearchPath(dir, true);
-    }
+AppIdentity PixelArtApp::identity() {
+    AppIdentity id;
+    id.name = "pixelart";
+    id.windowTitle = "pixelart";
+    id.designSize = Size(768, 1663);
+    id.windowSize = Size(432, 936);
+    id.resourcesEnvironment = "PIXELART_RESOURCES";
+    id.resourcesFolder = "resources";
+    id.fallbackResourceDirs = {PIXELART_SOURCE_RESOURCES};
+    return id;
 }
 
 bool PixelArtApp::applicationDidFinishLaunching() {
-    addResourcePaths();
     Director* director = Director::getInstance();
     director->setClearColor(Color4F{0.1f, 0.11f, 0.15f, 1.0f});
     showcase_ = Showcase::create(director->getEventDispatcher());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Showcase.h"
+#include "engine/app/AppRunner.h"
 #include "engine/director/Application.h"
 
 namespace pixelart {
@@ -12,8 +13,10 @@ class PixelArtApp : public engine::Application {
 public:
     /// The script a headless run without --script plays: a few screenshots of the showcase being used.
     static const char* demoScript();
-    /// Makes the resources folder findable: $PIXELART_RESOURCES, ./resources, then the source tree's.
-    static void addResourcePaths();
+    /// Who the game is to the runner: its name, design size 768 x 1663, window size, and where its resources are
+    /// looked for ($PIXELART_RESOURCES, a "resources" folder beside the executable or in the current folder, then
+    /// the source tree's) when --resources names none.
+    static engine::AppIdentity identity();
 
     bool applicationDidFinishLaunching() override;
     /// Stops the director's frames until the app comes back.

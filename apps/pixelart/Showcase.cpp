@@ -65,10 +65,6 @@ Label* makeLabel(const std::string& text, float size, const Color4B& color) {
     return label;
 }
 
-bool inside(const Rect& r, const Vec2& p) {
-    return p.x >= r.getMinX() && p.x < r.getMaxX() && p.y >= r.getMinY() && p.y < r.getMaxY();
-}
-
 }  // namespace
 
 std::unique_ptr<Showcase> Showcase::create(EventDispatcher& dispatcher) {
@@ -106,7 +102,7 @@ bool Showcase::build(EventDispatcher& dispatcher) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event*) {
-        if (!inside(boardArea(), touch->getLocation()) || fingers_.size() >= 2) {
+        if (!boardClip_->hitTest(touch->getLocation(), boardArea()) || fingers_.size() >= 2) {
             return false;
         }
         fingers_.push_back(touch);
@@ -168,6 +164,7 @@ bool Showcase::buildBoard() {
     scene_->addChild(frame);
     // The cells zoom inside the board's own area.
     ClippingRectangleNode* clip = ClippingRectangleNode::create(boardArea());
+    boardClip_ = clip;
     board_ = Node::create();
     clip->addChild(board_);
     scene_->addChild(clip);
@@ -256,9 +253,8 @@ void Showcase::buildStrip(EventDispatcher& dispatcher) {
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    const Rect area(ShowcaseLayout::kStripX, ShowcaseLayout::kStripY, region.size.width, region.size.height);
-    listener->onTouchBegan = [this, area](Touch* touch, Event*) {
-        if (!inside(area, touch->getLocation())) {
+    listener->onTouchBegan = [this, back](Touch* touch, Event*) {
+        if (!back->hitTest(touch->getLocation())) {
             return false;
         }
         stripRow_->stopAllActions();

@@ -85,6 +85,7 @@ private:
     engine::Label* counter_ = nullptr;
     engine::Node* stripRow_ = nullptr;
     engine::Node* board_ = nullptr;
+    engine::Node* boardClip_ = nullptr;    // the board's clip, at the scene's origin: touches are hit-tested on it
     std::vector<engine::Touch*> fingers_;  // on the board, in the order they came down
     bool pinched_ = false;
     bool dragged_ = false;

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv) {
     pixelart::PixelArtApp app;
-    return engine::appMain(argc, argv, app, pixelart::PixelArtApp::demoScript());
+    return engine::appMain(argc, argv, pixelart::PixelArtApp::identity(), app, pixelart::PixelArtApp::demoScript());
 }

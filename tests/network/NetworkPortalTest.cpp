@@ -120,12 +120,12 @@ TEST_F(NetworkPortalTest, PeriodicSyncWaitsHalfAnHourOfUptime) {
 
     // The 60-second timer drives the check; the engine's scheduler is stepped by hand.
     uptime_ = 2800;
-    engine::Scheduler::getInstance().update(60.0f);
-    engine::Scheduler::getInstance().finishFrame();
+    engine::Director::getInstance()->getScheduler().update(60.0f);
+    engine::Director::getInstance()->getScheduler().finishFrame();
     EXPECT_EQ(portal->getLastSyncUptime(), 1000);
     uptime_ = 2801;
-    engine::Scheduler::getInstance().update(60.0f);
-    engine::Scheduler::getInstance().finishFrame();
+    engine::Director::getInstance()->getScheduler().update(60.0f);
+    engine::Director::getInstance()->getScheduler().finishFrame();
     EXPECT_EQ(portal->getLastSyncUptime(), 2801);
     ASSERT_TRUE(nettest::pumpUntil([this] { return syncs_ == 2; }));
 

@@ -10,6 +10,7 @@
 #include "engine/app/AppRunner.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/scene/Node.h"
 #include "support/TestSupport.h"
@@ -119,7 +120,7 @@ TEST(Shell, ScriptedSessionColoursTheTappedCell) {
     options.shotsDir = dir.file("shots");
     options.frameSize = kFrame;
     ProbedApp app;
-    const engine::AppRunResult result = engine::runApp(options, app, "");
+    const engine::AppRunResult result = engine::runApp(options, pixelart::PixelArtApp::identity(), app, "");
     ASSERT_EQ(result.exitCode, 0);
     ASSERT_EQ(result.screenshots.size(), 3u);
 
@@ -186,7 +187,7 @@ TEST(Shell, SkippingUnreadFramesGivesTheSamePixels) {
         options.frameSize = kFrame;
         options.drawEveryFrame = every == 1;
         pixelart::PixelArtApp app;
-        const engine::AppRunResult result = engine::runApp(options, app, "");
+        const engine::AppRunResult result = engine::runApp(options, pixelart::PixelArtApp::identity(), app, "");
         ASSERT_EQ(result.exitCode, 0);
         ASSERT_EQ(result.screenshots.size(), 1u);
         shots[every] = testsupport::readFile(result.screenshots[0]);
@@ -205,7 +206,7 @@ TEST(Shell, PinchZoomsTheBoardWithoutColouring) {
     options.scriptFile = dir.file("s.txt");
     options.frameSize = kFrame;
     pixelart::PixelArtApp app;
-    ASSERT_EQ(engine::runApp(options, app, "").exitCode, 0);
+    ASSERT_EQ(engine::runApp(options, pixelart::PixelArtApp::identity(), app, "").exitCode, 0);
     const float zoom = app.getShowcase()->getZoom();
     const Vec2 offset = app.getShowcase()->getBoardOffset();
     EXPECT_NEAR(zoom, 2.0f, 0.02f);
@@ -246,6 +247,10 @@ TEST(Shell, HeadlessWithoutScriptWritesTheDemoShotsAndSaysWhere) {
 TEST(Shell, BadArgumentsAndScriptsAreRefusedWithAReason) {
     TempDir dir;
     testsupport::writeFile(dir.file("bad.txt"), "wait 1\nfly 3 4\n");
+    testsupport::writeFile(dir.file("forever.txt"), "wait 2147483647 frames\n");
+    testsupport::writeFile(dir.file("ages.txt"), "tap 1 1\nwait 1e30\n");
+    testsupport::writeFile(dir.file("plain-file"), "");
+    fs::create_directories(dir.file("a-folder"));
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -260,10 +265,45 @@ TEST(Shell, BadArgumentsAndScriptsAreRefusedWithAReason) {
         {{"--language", "klingon"}, 2, "unknown language"},
         {{"--resources", dir.file("nowhere")}, 2, "no folder"},
         {{"--data"}, 2, "needs a value"},
+        // Input that used to be taken the wrong way.
+        {{"--headless", "--script", "/dev/zero"}, 2, "larger than 1 MiB"},
+        {{"--headless", "--script", dir.file("a-folder")}, 2, "is a folder"},
+        {{"--headless", "--script", dir.file("forever.txt")}, 2, "line 1: wait needs a frame count"},
+        {{"--headless", "--script", dir.file("ages.txt")}, 2, "line 2: wait needs seconds"},
+        {{"--size", "4294967312x16"}, 2, "--size"},
+        {{"--size", "-16x16"}, 2, "--size"},
+        {{"--size", "16x16x16"}, 2, "--size"},
+        {{"--headless", "--data", dir.file("plain-file")}, 2, "is not a folder"},
+        {{"--headless", "--data", "/proc/self/no-such-folder"}, 2, "cannot make the folder"},
+        {{"--headless", "--data", "/proc/self"}, 2, "cannot write in"},
     };
     for (const Case& c : cases) {
         const ShellRun r = runShell(c.args, dir);
         EXPECT_EQ(r.code, c.code) << c.message;
+        EXPECT_EQ(r.out.find("screenshot(s) written"), std::string::npos) << "refused runs do not play";
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// The folder the user names is the one used, whatever the environment and the source tree offer.
+TEST(Shell, TheResourcesFolderTheUserNamesComesFirst) {
+    TempDir chosen;
+    fs::create_directories(chosen.file("demo"));
+    fs::copy_file(testsupport::resourcesDir() + "demo/astronaut.png", chosen.file("demo/astronaut.png"));
+    ::setenv("PIXELART_RESOURCES", testsupport::resourcesDir().c_str(), 0);  // a folder the choice must beat
+
+    engine::AppOptions options;
+    options.headless = true;
+    options.resourcesDir = chosen.path();
+    const engine::AppIdentity id = pixelart::PixelArtApp::identity();
+    EXPECT_EQ(engine::findResourcesDir(options, id), chosen.path());
+
+    TempDir scratch;
+    testsupport::writeFile(scratch.file("s.txt"), "wait 1 frames\nquit\n");
+    options.scriptFile = scratch.file("s.txt");
+    options.frameSize = kFrame;
+    pixelart::PixelArtApp app;
+    ASSERT_EQ(engine::runApp(options, id, app, "").exitCode, 0);
+    EXPECT_EQ(engine::FileUtils::getInstance()->fullPathForFilename("demo/astronaut.png"),
+              chosen.file("demo/astronaut.png"));
 }

@@ -7,6 +7,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Colors.h"
 #include "engine/base/Geometry.h"
+#include "engine/scene/ProgressTarget.h"
 
 namespace engine {
 
@@ -326,15 +327,6 @@ private:
     TintBy(float duration, int16_t dr, int16_t dg, int16_t db)
         : TintTo(duration, Color3B::WHITE), dr_(dr), dg_(dg), db_(db) {}
     int16_t dr_, dg_, db_;
-};
-
-/// Something with a settable percentage (a progress bar); ProgressTo acts on targets that implement it.
-class ProgressTarget {
-public:
-    virtual ~ProgressTarget() = default;
-    /// 0..100.
-    virtual void setPercentage(float percent) = 0;
-    virtual float getPercentage() const = 0;
 };
 
 /// Moves a ProgressTarget's percentage from its current value (or a given one) to a value. A target that is not

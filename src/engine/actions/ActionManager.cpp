@@ -11,11 +11,6 @@ namespace engine {
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() = default;
 
-ActionManager& ActionManager::getInstance() {
-    static ActionManager* instance = new ActionManager();  // never destroyed: nodes may outlive static destruction
-    return *instance;
-}
-
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);
     return it == byTarget_.end() ? nullptr : it->second;

@@ -8,6 +8,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Forward.h"
+#include "engine/scene/NodeOwner.h"
 
 namespace engine {
 
@@ -20,33 +21,30 @@ namespace engine {
 ///
 /// Removing actions from inside a step (one rule): removal takes effect at once (a removed action is never
 /// stepped again) and the action being stepped stays alive until its step returns.
-class ActionManager {
+class ActionManager final : public NodeActions {
 public:
     ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    /// The process-wide manager nodes use unless given another.
-    static ActionManager& getInstance();
-
     /// Starts the action on the target. `paused` applies when the target has no running actions yet.
-    void addAction(Action* action, Node* target, bool paused);
+    void addAction(Action* action, Node* target, bool paused) override;
     void removeAllActions();
-    void removeAllActionsFromTarget(const Node* target);
-    void removeAction(Action* action);
+    void removeAllActionsFromTarget(const Node* target) override;
+    void removeAction(Action* action) override;
     /// The first action of the target with the tag.
-    void removeActionByTag(int tag, const Node* target);
-    void removeAllActionsByTag(int tag, const Node* target);
+    void removeActionByTag(int tag, const Node* target) override;
+    void removeAllActionsByTag(int tag, const Node* target) override;
     /// The first running action of the target with the tag, or null.
-    Action* getActionByTag(int tag, const Node* target) const;
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
-    size_t getNumberOfRunningActionsByTag(int tag, const Node* target) const;
+    Action* getActionByTag(int tag, const Node* target) const override;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
+    size_t getNumberOfRunningActionsByTag(int tag, const Node* target) const override;
     /// Number of running actions over all targets.
     size_t getNumberOfRunningActions() const;
 
-    void pauseTarget(const Node* target);
-    void resumeTarget(const Node* target);
+    void pauseTarget(const Node* target) override;
+    void resumeTarget(const Node* target) override;
     bool isTargetPaused(const Node* target) const;
 
     /// Steps every running action of every target that is not paused; dt in seconds.

@@ -1,12 +1,16 @@
 #include "engine/app/AppRunner.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "engine/app/ScriptRunner.h"
@@ -25,32 +29,33 @@ namespace engine {
 
 namespace {
 
-constexpr Size kWindowSize{432, 936};
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 8192;
+
+/// One side of WxH: decimal digits only (no sign, no spaces), within the limits; a number too large for an int
+/// is refused, never wrapped.
+bool parseSide(std::string_view text, int& out) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') {
+        return false;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= kMinSide && out <= kMaxSide;
+}
 
 bool parseSize(const std::string& text, Size& out) {
+    const size_t x = text.find_first_of("xX");
     int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-        w > 8192 || h > 8192) {
+    if (x == std::string::npos || !parseSide(std::string_view(text).substr(0, x), w) ||
+        !parseSide(std::string_view(text).substr(x + 1), h)) {
         return false;
     }
     out = Size(static_cast<float>(w), static_cast<float>(h));
     return true;
 }
 
-bool readScript(const std::string& path, Script& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script " + path;
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!Script::parse(text.str(), out, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
 std::string shotPath(const std::string& dir, const std::string& file) {
@@ -81,16 +86,97 @@ bool saveShot(const GLView& view, const std::string& path) {
 
 }  // namespace
 
-const char* AppOptions::usage() {
-    return "usage: pixelart [--headless] [--script FILE] [--shots DIR] [--size WxH] [--draw-every-frame]\n"
+namespace {
+
+Size windowSizeOf(const AppIdentity& app) {
+    if (app.windowSize.width > 0 && app.windowSize.height > 0) {
+        return app.windowSize;
+    }
+    return Size(std::round(app.designSize.width / 2), std::round(app.designSize.height / 2));
+}
+
+std::string sizeText(const Size& size) {
+    return std::to_string(static_cast<int>(std::lround(size.width))) + "x" +
+           std::to_string(static_cast<int>(std::lround(size.height)));
+}
+
+}  // namespace
+
+std::string AppOptions::usage(const AppIdentity& app) {
+    return "usage: " + app.name +
+           " [--headless] [--script FILE] [--shots DIR] [--size WxH] [--draw-every-frame]\n"
            "  --headless      draw offscreen (also chosen when there is no display)\n"
            "  --script FILE   play the input script (tap, drag, pinch, wait, screenshot, quit ...)\n"
            "  --shots DIR     folder for the script's screenshots (default out/shots)\n"
-           "  --size WxH      frame size in pixels (window 432x936, headless 768x1663)\n"
+           "  --size WxH      frame size in pixels (window " +
+           sizeText(windowSizeOf(app)) + ", headless " + sizeText(app.designSize) +
+           ")\n"
            "  --draw-every-frame  headless: fill the pixels of every frame, not only of those screenshots read\n"
            "  --resources DIR the shipped resources folder (default: found beside the executable)\n"
-           "  --data DIR      the player's folder for this run (default $XDG_DATA_HOME/pixelart)\n"
+           "  --data DIR      the player's folder for this run (default $XDG_DATA_HOME/" +
+           app.name +
+           ")\n"
            "  --language CODE the language to use instead of the locale's (fr, de-de, ... or 0-12)\n";
+}
+
+std::string findResourcesDir(const AppOptions& options, const AppIdentity& app, const std::string& executable) {
+    namespace fs = std::filesystem;
+    if (!options.resourcesDir.empty()) {
+        // The user's choice is not second-guessed: parse() refused it when it is not a folder.
+        return options.resourcesDir;
+    }
+    if (!app.resourcesEnvironment.empty()) {
+        if (const char* dir = std::getenv(app.resourcesEnvironment.c_str()); dir != nullptr && isFolder(dir)) {
+            return dir;
+        }
+    }
+    if (!app.resourcesFolder.empty()) {
+        std::error_code ec;
+        const fs::path exe = executable.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executable);
+        fs::path dir = ec ? fs::path() : exe.parent_path();
+        for (int up = 0; up <= 3 && !dir.empty(); ++up) {
+            if (isFolder((dir / app.resourcesFolder).string())) {
+                return (dir / app.resourcesFolder).string();
+            }
+            if (dir == dir.parent_path()) {
+                break;
+            }
+            dir = dir.parent_path();
+        }
+        if (isFolder(app.resourcesFolder)) {
+            return fs::absolute(app.resourcesFolder, ec).string();
+        }
+    }
+    for (const std::string& dir : app.fallbackResourceDirs) {
+        if (isFolder(dir)) {
+            return dir;
+        }
+    }
+    return {};
+}
+
+bool prepareDataDir(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        error = "--data: " + dir + " is not a folder";
+        return false;
+    }
+    if (!fs::exists(status) && !fs::create_directories(dir, ec)) {
+        error = "--data: cannot make the folder " + dir + (ec ? " (" + ec.message() + ")" : std::string());
+        return false;
+    }
+    // Permission bits do not tell (root passes them, a read-only mount does not): write a file and remove it.
+    std::string probe = (fs::path(dir) / ".write-check-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        error = "--data: cannot write in " + dir + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::string& error) {
@@ -156,50 +242,30 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
     return true;
 }
 
-namespace {
-
-/// Hands the frame's input to the director, which dispatches it at the start of its frame.
-void queueOnDirector(Director& director, const InputEvent& event) {
-    using Kind = InputEvent::Kind;
-    if (event.kind == Kind::KeyBack || event.kind == Kind::KeyMenu) {
-        const KeyCode code = event.kind == Kind::KeyBack ? KeyCode::KEY_BACK : KeyCode::KEY_MENU;
-        director.queueKey(code, true);
-        director.queueKey(code, false);
-        return;
-    }
-    EventTouch::EventCode code = EventTouch::EventCode::BEGAN;
-    switch (event.kind) {
-        case Kind::TouchesMoved:
-            code = EventTouch::EventCode::MOVED;
-            break;
-        case Kind::TouchesEnded:
-            code = EventTouch::EventCode::ENDED;
-            break;
-        case Kind::TouchesCancelled:
-            code = EventTouch::EventCode::CANCELLED;
-            break;
-        default:
-            break;
-    }
-    std::vector<PlatformTouch> touches;
-    touches.reserve(event.touches.size());
-    for (const TouchPoint& point : event.touches) {
-        touches.push_back(PlatformTouch{point.id, point.location.x, point.location.y});
-    }
-    // The queue converted window pixels already (and made its gestures in design points).
-    director.queueTouchesInDesign(code, touches);
-}
-
-}  // namespace
-
-AppRunResult runApp(const AppOptions& options, Application& app, const std::string& defaultScript) {
+AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Application& app,
+                    const std::string& defaultScript) {
     AppRunResult result;
+    if (!ENGINE_CHECK(identity.designSize.width > 0 && identity.designSize.height > 0,
+                      "the app's identity needs a positive design size")) {
+        result.exitCode = 1;
+        return result;
+    }
     const bool wantHeadless = options.headless || !GLView::hasDisplayEnvironment();
-    if (!options.resourcesDir.empty()) {
-        FileUtils::getInstance()->setResourceRoot(options.resourcesDir);
+    FileUtils* files = FileUtils::getInstance();
+    files->setApplicationName(identity.name);
+    if (const std::string resources = findResourcesDir(options, identity); !resources.empty()) {
+        files->setResourceRoot(resources);
+    } else {
+        logError("app", "no resources folder found; --resources DIR names one");
     }
     if (!options.dataDir.empty()) {
-        FileUtils::getInstance()->setWritablePath(options.dataDir);
+        std::string why;
+        if (!prepareDataDir(options.dataDir, why)) {
+            logError("app", "%s", why.c_str());
+            result.exitCode = 2;
+            return result;
+        }
+        files->setWritablePath(options.dataDir);
     }
     if (LanguageType language; !options.language.empty() && Language::parse(options.language, language)) {
         Language::setDeviceLanguage(language);
@@ -209,7 +275,7 @@ AppRunResult runApp(const AppOptions& options, Application& app, const std::stri
     std::string error;
     bool haveScript = false;
     if (!options.scriptFile.empty()) {
-        if (!readScript(options.scriptFile, script, error)) {
+        if (!Script::load(options.scriptFile, script, error)) {
             logError("app", "%s", error.c_str());
             result.exitCode = 2;
             return result;
@@ -221,11 +287,13 @@ AppRunResult runApp(const AppOptions& options, Application& app, const std::stri
     const GLContextAttrs attrs = Application::getGLContextAttrs();
     GLViewOptions viewOptions;
     viewOptions.headless = wantHeadless;
+    viewOptions.title = identity.windowTitle;
+    viewOptions.designSize = identity.designSize;
     viewOptions.depthBits = attrs.depthBits;
     viewOptions.stencilBits = attrs.stencilBits;
     viewOptions.frameSize = options.frameSize.width > 0 ? options.frameSize
                             : wantHeadless              ? viewOptions.designSize
-                                                        : kWindowSize;
+                                                        : windowSizeOf(identity);
     std::unique_ptr<GLView> view = GLView::create(viewOptions);
     if (view == nullptr) {
         result.exitCode = 1;
@@ -278,52 +346,46 @@ AppRunResult runApp(const AppOptions& options, Application& app, const std::stri
         return result;
     }
 
-    InputQueue queue;
-    queue.setViewMetrics(view->getViewMetrics());
+    WindowInput input(*director);
+    input.setViewMetrics(view->getViewMetrics());
+    // Input that came before going to the background is still dispatched (by this frame), so the app is sent away
+    // after the frame; coming back happens at once, so the input after it is taken and the frame is drawn.
+    bool background = false;
+    bool sendAway = false;
+    input.setLifecycleHandler([&](AppEvent event) {
+        if (event == AppEvent::Background) {
+            sendAway = !background;
+            return;
+        }
+        if (sendAway) {
+            app.applicationDidEnterBackground();
+            background = true;
+            sendAway = false;
+        }
+        if (background) {
+            background = false;
+            app.applicationWillEnterForeground();
+        }
+    });
     std::unique_ptr<ScriptRunner> runner;
     if (haveScript) {
         runner = std::make_unique<ScriptRunner>(std::move(script));
     }
-    bool background = false;
-    Size frameSize = view->getFrameSize();
-    while (view->pollEvents(queue)) {
-        if (view->getFrameSize().width != frameSize.width || view->getFrameSize().height != frameSize.height) {
-            frameSize = view->getFrameSize();
-            director->setFrameSize(frameSize.width, frameSize.height);
-        }
+    while (view->pollEvents(input)) {
         if (view->isHeadless()) {
             virtualClock.advance(ScriptRunner::kFrameSeconds);
         }
         ScriptRunner::FrameResult scripted;
         if (runner != nullptr) {
-            scripted = runner->beginFrame(queue);
+            scripted = runner->beginFrame(input);
         }
-        queue.frameTick();
-        // Input that came before going to the background is still dispatched (by this frame), so the app is sent
-        // away after the frame; coming back happens before the frame so that it is drawn.
-        bool sendAway = false;
-        for (const InputEvent& event : queue.take()) {
-            if (event.kind == InputEvent::Kind::Background) {
-                sendAway = !background;
-            } else if (event.kind == InputEvent::Kind::Foreground) {
-                if (sendAway) {
-                    app.applicationDidEnterBackground();
-                    background = true;
-                    sendAway = false;
-                }
-                if (background) {
-                    background = false;
-                    app.applicationWillEnterForeground();
-                }
-            } else {
-                queueOnDirector(*director, event);
-            }
-        }
+        input.frameTick();
         const auto frameStart = std::chrono::steady_clock::now();
         view->bindFrame(*renderer, !view->isHeadless() || options.drawEveryFrame || !scripted.screenshots.empty());
         director->mainLoop();
         view->present(*renderer);
         if (sendAway) {
+            sendAway = false;
             background = true;
             app.applicationDidEnterBackground();
         }
@@ -351,23 +413,25 @@ AppRunResult runApp(const AppOptions& options, Application& app, const std::stri
     return result;
 }
 
-int appMain(int argc, const char* const* argv, Application& app, const std::string& defaultScript) {
+int appMain(int argc, const char* const* argv, const AppIdentity& identity, Application& app,
+            const std::string& defaultScript) {
     AppOptions options;
     std::string error;
     if (!AppOptions::parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), AppOptions::usage());
+        std::fprintf(stderr, "%s\n%s", error.c_str(), AppOptions::usage(identity).c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(AppOptions::usage(), stdout);
+        std::fputs(AppOptions::usage(identity).c_str(), stdout);
         return 0;
     }
-    const AppRunResult result = runApp(options, app, defaultScript);
+    const AppRunResult result = runApp(options, identity, app, defaultScript);
     if (!result.screenshots.empty()) {
         std::error_code ec;
         const std::string dir =
             std::filesystem::absolute(std::filesystem::path(result.screenshots.front()).parent_path(), ec).string();
-        std::printf("pixelart: %zu screenshot(s) written to %s/\n", result.screenshots.size(), dir.c_str());
+        std::printf("%s: %zu screenshot(s) written to %s/\n", identity.name.c_str(), result.screenshots.size(),
+                    dir.c_str());
         for (const std::string& shot : result.screenshots) {
             std::printf("  %s\n", shot.c_str());
         }

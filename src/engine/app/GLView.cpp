@@ -156,7 +156,7 @@ Vec2 GLView::toFramePixels(float windowX, float windowY) const {
                 windowY * metrics_.frameSize.height / windowSize_.height);
 }
 
-bool GLView::pollEvents(InputQueue& queue) {
+bool GLView::pollEvents(WindowInput& input) {
     if (window_ == nullptr) {
         return true;
     }
@@ -169,19 +169,19 @@ bool GLView::pollEvents(InputQueue& queue) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    queue.cancelAll();
-                    queue.push(InputEvent::Kind::Background);
+                    input.cancelAll();
+                    input.lifecycle(AppEvent::Background);
                 } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    queue.push(InputEvent::Kind::Foreground);
+                    input.lifecycle(AppEvent::Foreground);
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0, h = 0;
                     SDL_GL_GetDrawableSize(window_, &w, &h);
                     if (resizeFrame(Size(static_cast<float>(w), static_cast<float>(h)))) {
                         rememberWindowSize();  // a refused size (0 x 0 when minimised) keeps the old pairing
                     }
-                    queue.setViewMetrics(metrics_);
+                    input.setViewMetrics(metrics_);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    queue.cancelAll();
+                    input.cancelAll();
                 }
                 break;
             case SDL_KEYDOWN:
@@ -189,27 +189,27 @@ bool GLView::pollEvents(InputQueue& queue) {
                     break;
                 }
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                    queue.push(InputEvent::Kind::KeyBack);
+                    input.key(KeyCode::KEY_BACK);
                 } else if (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_MENU ||
                            e.key.keysym.sym == SDLK_APPLICATION) {
-                    queue.push(InputEvent::Kind::KeyMenu);
+                    input.key(KeyCode::KEY_MENU);
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
-                    queue.mouseDown(toFramePixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                    input.mouseDown(toFramePixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
                                     ctrl);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                    queue.mouseMove(toFramePixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                    input.mouseMove(toFramePixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                    queue.mouseUp(toFramePixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    input.mouseUp(toFramePixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 }
                 break;
             case SDL_MOUSEWHEEL: {
@@ -220,7 +220,7 @@ bool GLView::pollEvents(InputQueue& queue) {
                 SDL_GetMouseState(&mx, &my);
                 const float steps =
                     static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
-                queue.mouseWheel(toFramePixels(static_cast<float>(mx), static_cast<float>(my)), steps);
+                input.mouseWheel(toFramePixels(static_cast<float>(mx), static_cast<float>(my)), steps);
                 break;
             }
             case SDL_FINGERDOWN:
@@ -230,11 +230,11 @@ bool GLView::pollEvents(InputQueue& queue) {
                 const Vec2 pixel(e.tfinger.x * metrics_.frameSize.width, e.tfinger.y * metrics_.frameSize.height);
                 const int64_t finger = static_cast<int64_t>(e.tfinger.fingerId) & INT64_MAX;
                 if (e.type == SDL_FINGERDOWN) {
-                    queue.fingerDown(finger, pixel);
+                    input.fingerDown(finger, pixel);
                 } else if (e.type == SDL_FINGERMOTION) {
-                    queue.fingerMove(finger, pixel);
+                    input.fingerMove(finger, pixel);
                 } else {
-                    queue.fingerUp(finger, pixel);
+                    input.fingerUp(finger, pixel);
                 }
                 break;
             }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/InputQueue.h"
+#include "engine/app/WindowInput.h"
 #include "engine/base/Colors.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/ViewMetrics.h"
@@ -21,10 +21,11 @@ struct GLViewOptions {
     /// No window: an offscreen GL context and a frame buffer of frameSize pixels.
     bool headless = false;
     /// Window size, or the frame size when headless, in pixels.
-    Size frameSize{432, 936};
-    /// The design area the scene is laid out in, points (no-border policy).
-    Size designSize{768, 1663};
-    std::string title = "pixelart";
+    Size frameSize{640, 480};
+    /// The design area the scene is laid out in, points (no-border policy); empty: the frame size.
+    Size designSize;
+    /// The window's title (the app's name).
+    std::string title;
     /// Depth and stencil bits of the window's context.
     int depthBits = 24;
     int stencilBits = 8;
@@ -51,9 +52,9 @@ public:
     /// Frame size in pixels.
     Size getFrameSize() const { return metrics_.frameSize; }
 
-    /// Moves the window's pending events into the queue (pointer, touch, keys, minimise/restore, resizes, which
-    /// also update the queue's view metrics). Returns false once the window was asked to close. Headless: nothing.
-    bool pollEvents(InputQueue& queue);
+    /// Hands the window's pending events on (pointer, touch, keys, minimise/restore, and resizes, which also give
+    /// the input its new view metrics). Returns false once the window was asked to close. Headless: nothing.
+    bool pollEvents(WindowInput& input);
 
     /// Makes the frame target the renderer's framebuffer, with scissoring off: the director then sets the
     /// viewport and projection from its metrics (the same as this view's), clears and draws. With raster false the

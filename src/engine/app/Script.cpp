@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace engine {
 namespace {
@@ -84,11 +86,11 @@ bool Script::parse(std::string_view text, Script& out, std::string& error) {
         if (verb == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
             if (w.size() == 3 && (w[2] == "frames" || w[2] == "frame")) {
-                if (!toInt(w[1], c.frames) || c.frames < 0) {
-                    return bad("wait needs a frame count of 0 or more");
+                if (!toInt(w[1], c.frames) || c.frames < 0 || c.frames > kMaxFrames) {
+                    return bad("wait needs a frame count of 0 to 216000 (one hour)");
                 }
-            } else if (w.size() != 2 || !toFloat(w[1], c.seconds) || c.seconds < 0) {
-                return bad("wait needs seconds (or N frames)");
+            } else if (w.size() != 2 || !toFloat(w[1], c.seconds) || c.seconds < 0 || c.seconds > kMaxSeconds) {
+                return bad("wait needs seconds from 0 to 3600 (or N frames)");
             }
         } else if (verb == "tap" || verb == "press" || verb == "move" || verb == "release") {
             c.kind = verb == "tap"     ? ScriptCommand::Kind::Tap
@@ -100,13 +102,15 @@ bool Script::parse(std::string_view text, Script& out, std::string& error) {
             }
         } else if (verb == "drag") {
             c.kind = ScriptCommand::Kind::Drag;
-            if (w.size() != 6 || !numbers({&c.x, &c.y, &c.x2, &c.y2, &c.seconds}) || c.seconds < 0) {
-                return bad("expected: drag x y x2 y2 seconds");
+            if (w.size() != 6 || !numbers({&c.x, &c.y, &c.x2, &c.y2, &c.seconds}) || c.seconds < 0 ||
+                c.seconds > kMaxSeconds) {
+                return bad("expected: drag x y x2 y2 seconds (0 to 3600)");
             }
         } else if (verb == "pinch") {
             c.kind = ScriptCommand::Kind::Pinch;
-            if (w.size() != 5 || !numbers({&c.x, &c.y, &c.scale, &c.seconds}) || c.scale <= 0 || c.seconds < 0) {
-                return bad("expected: pinch x y scale seconds (scale above 0)");
+            if (w.size() != 5 || !numbers({&c.x, &c.y, &c.scale, &c.seconds}) || c.scale <= 0 || c.seconds < 0 ||
+                c.seconds > kMaxSeconds) {
+                return bad("expected: pinch x y scale seconds (scale above 0, 0 to 3600 seconds)");
             }
         } else if (verb == "key") {
             if (w.size() == 2 && w[1] == "back") {
@@ -133,6 +137,36 @@ bool Script::parse(std::string_view text, Script& out, std::string& error) {
             return bad("unknown command");
         }
         out.commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool Script::load(const std::string& path, Script& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "the script " + path + " is a folder, not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    // One byte past the limit tells a script that is too long from one that is exactly kMaxBytes.
+    std::string text(kMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) {
+        error = "the script " + path + " is larger than 1 MiB";
+        return false;
+    }
+    if (!parse(text, out, error)) {
+        error = path + ": " + error;
+        return false;
     }
     return true;
 }

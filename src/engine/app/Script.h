@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,19 @@ struct ScriptCommand {
 ///     screenshot shots/gallery.png
 ///     background          foreground          quit
 struct Script {
+    /// The longest a wait, drag or pinch may take: one hour of virtual time.
+    static constexpr float kMaxSeconds = 3600.0f;
+    static constexpr int kMaxFrames = 216000;  // kMaxSeconds at 60 frames a second
+    /// The largest script file read, bytes.
+    static constexpr size_t kMaxBytes = 1 << 20;
+
     std::vector<ScriptCommand> commands;
 
     /// Parses the text. On the first bad line returns false and sets error to "line N: what is wrong".
     static bool parse(std::string_view text, Script& out, std::string& error);
+    /// Reads and parses the file: a regular file of at most kMaxBytes (read no further than that, so a device or
+    /// a growing file cannot make it read forever). False with the reason, naming the file.
+    static bool load(const std::string& path, Script& out, std::string& error);
 };
 
 }  // namespace engine

@@ -13,24 +13,24 @@ int ScriptRunner::framesFor(float seconds) {
     return frames < std::numeric_limits<int>::max() ? static_cast<int>(frames) : std::numeric_limits<int>::max();
 }
 
-void ScriptRunner::pinchAt(InputQueue& queue, float t, bool first, bool last) {
+void ScriptRunner::pinchAt(WindowInput& input, float t, bool first, bool last) {
     const Vec2 centre(current_.x, current_.y);
-    const float radius = InputQueue::kPinchRadius * (1.0f + (current_.scale - 1.0f) * t);
+    const float radius = WindowInput::kPinchRadius * (1.0f + (current_.scale - 1.0f) * t);
     const Vec2 a = centre + Vec2(radius, 0), b = centre - Vec2(radius, 0);
     if (first) {
-        queue.scriptedDown(0, a);
-        queue.scriptedDown(1, b);
+        input.scriptedDown(0, a);
+        input.scriptedDown(1, b);
     } else {
-        queue.scriptedMove(0, a);
-        queue.scriptedMove(1, b);
+        input.scriptedMove(0, a);
+        input.scriptedMove(1, b);
     }
     if (last) {
-        queue.scriptedUp(0, a);
-        queue.scriptedUp(1, b);
+        input.scriptedUp(0, a);
+        input.scriptedUp(1, b);
     }
 }
 
-bool ScriptRunner::advance(InputQueue& queue) {
+bool ScriptRunner::advance(WindowInput& input) {
     switch (active_) {
         case Active::None:
             return true;
@@ -40,23 +40,23 @@ bool ScriptRunner::advance(InputQueue& queue) {
             }
             break;
         case Active::TapRelease:
-            queue.scriptedUp(current_.finger, Vec2(current_.x, current_.y));
+            input.scriptedUp(current_.finger, Vec2(current_.x, current_.y));
             break;
         case Active::Drag: {
             ++step_;
             const float t = static_cast<float>(step_) / static_cast<float>(steps_);
             const Vec2 from(current_.x, current_.y), to(current_.x2, current_.y2);
             const Vec2 at = step_ == steps_ ? to : from + (to - from) * t;
-            queue.scriptedMove(current_.finger, at);
+            input.scriptedMove(current_.finger, at);
             if (step_ < steps_) {
                 return false;
             }
-            queue.scriptedUp(current_.finger, at);
+            input.scriptedUp(current_.finger, at);
             break;
         }
         case Active::Pinch:
             ++step_;
-            pinchAt(queue, static_cast<float>(step_) / static_cast<float>(steps_), false, step_ == steps_);
+            pinchAt(input, static_cast<float>(step_) / static_cast<float>(steps_), false, step_ == steps_);
             if (step_ < steps_) {
                 return false;
             }
@@ -66,9 +66,9 @@ bool ScriptRunner::advance(InputQueue& queue) {
     return true;
 }
 
-ScriptRunner::FrameResult ScriptRunner::beginFrame(InputQueue& queue) {
+ScriptRunner::FrameResult ScriptRunner::beginFrame(WindowInput& input) {
     FrameResult result;
-    if (!advance(queue)) {
+    if (!advance(input)) {
         return result;
     }
     while (next_ < script_.commands.size() && active_ == Active::None) {
@@ -83,47 +83,47 @@ ScriptRunner::FrameResult ScriptRunner::beginFrame(InputQueue& queue) {
                 break;
             case Kind::Tap:
                 current_ = c;
-                queue.scriptedDown(c.finger, Vec2(c.x, c.y));
+                input.scriptedDown(c.finger, Vec2(c.x, c.y));
                 active_ = Active::TapRelease;
                 break;
             case Kind::Press:
-                queue.scriptedDown(c.finger, Vec2(c.x, c.y));
+                input.scriptedDown(c.finger, Vec2(c.x, c.y));
                 break;
             case Kind::Move:
-                queue.scriptedMove(c.finger, Vec2(c.x, c.y));
+                input.scriptedMove(c.finger, Vec2(c.x, c.y));
                 break;
             case Kind::Release:
-                queue.scriptedUp(c.finger, Vec2(c.x, c.y));
+                input.scriptedUp(c.finger, Vec2(c.x, c.y));
                 break;
             case Kind::Drag:
                 current_ = c;
                 step_ = 0;
                 steps_ = framesFor(c.seconds) > 0 ? framesFor(c.seconds) : 1;
-                queue.scriptedDown(c.finger, Vec2(c.x, c.y));
+                input.scriptedDown(c.finger, Vec2(c.x, c.y));
                 active_ = Active::Drag;
                 break;
             case Kind::Pinch:
                 current_ = c;
                 step_ = 0;
                 steps_ = framesFor(c.seconds) > 0 ? framesFor(c.seconds) : 1;
-                pinchAt(queue, 0.0f, true, false);
+                pinchAt(input, 0.0f, true, false);
                 active_ = Active::Pinch;
                 break;
             case Kind::KeyBack:
-                queue.push(InputEvent::Kind::KeyBack);
+                input.key(KeyCode::KEY_BACK);
                 break;
             case Kind::KeyMenu:
-                queue.push(InputEvent::Kind::KeyMenu);
+                input.key(KeyCode::KEY_MENU);
                 break;
             case Kind::Screenshot:
                 // The shot shows this frame as drawn; what follows in the script starts on the next frame.
                 result.screenshots.push_back(c.file);
                 return result;
             case Kind::Background:
-                queue.push(InputEvent::Kind::Background);
+                input.lifecycle(AppEvent::Background);
                 break;
             case Kind::Foreground:
-                queue.push(InputEvent::Kind::Foreground);
+                input.lifecycle(AppEvent::Foreground);
                 break;
             case Kind::Quit:
                 result.quit = true;

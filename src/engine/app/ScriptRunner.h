@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/InputQueue.h"
 #include "engine/app/Script.h"
+#include "engine/app/WindowInput.h"
 
 namespace engine {
 
@@ -31,8 +31,8 @@ public:
         std::vector<std::string> screenshots;
         bool quit = false;
     };
-    /// Feeds this frame's input into the queue.
-    FrameResult beginFrame(InputQueue& queue);
+    /// Feeds this frame's input to the window input (and so to the director).
+    FrameResult beginFrame(WindowInput& input);
     /// True once every command has run (or quit was reached).
     bool isFinished() const { return next_ >= script_.commands.size() && active_ == Active::None; }
 
@@ -42,8 +42,8 @@ public:
 private:
     enum class Active { None, Wait, TapRelease, Drag, Pinch };
     /// Advances the command in progress; true when it is done and the next command may run in this frame.
-    bool advance(InputQueue& queue);
-    void pinchAt(InputQueue& queue, float t, bool first, bool last);
+    bool advance(WindowInput& input);
+    void pinchAt(WindowInput& input, float t, bool first, bool last);
 
     Script script_;
     size_t next_ = 0;

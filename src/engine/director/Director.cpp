@@ -15,21 +15,39 @@
 
 namespace engine {
 
+namespace {
+
+NodeOwner* processWideOwner() {
+    return Director::getInstance();
+}
+
+// Installed whenever the director is linked in, so a node that schedules before anyone asked for the director
+// still finds the process-wide one.
+[[maybe_unused]] const bool kFallbackInstalled = (NodeOwner::setFallback(&processWideOwner), true);
+
+}  // namespace
+
 Director* Director::getInstance() {
     // Never destroyed: nodes and caches may still reach it while the process shuts down.
     static Director* instance = new Director();
     return instance;
 }
 
-Director::Director(Scheduler* scheduler, ActionManager* actions)
-    : scheduler_(scheduler != nullptr ? scheduler : &Scheduler::getInstance()),
-      actions_(actions != nullptr ? actions : &ActionManager::getInstance()) {
+Director::Director() : scheduler_(std::make_unique<Scheduler>()), actions_(std::make_unique<ActionManager>()) {
     const Size& design = Scene::getDefaultSize();
     metrics_ = ViewMetrics::compute(design, design, ResolutionPolicy::SHOW_ALL);
 }
 
 Director::~Director() {
     end();
+}
+
+NodeTimers& Director::nodeTimers() {
+    return *scheduler_;
+}
+
+NodeActions& Director::nodeActions() {
+    return *actions_;
 }
 
 // -- view ------------------------------------------------------------------------------------------------------
@@ -253,14 +271,25 @@ void Director::queueTouchInput(EventTouch::EventCode code, const std::vector<Pla
     }
     QueuedInput item;
     item.code = code;
-    item.inDesign = inDesign;
-    item.touches = touches;
+    item.touches.reserve(touches.size());
+    // The one conversion between window pixels and design points, with the view of the time the input came.
+    for (const PlatformTouch& p : touches) {
+        const Vec2 given(p.x, p.y);
+        item.touches.push_back(QueuedTouch{p.id, inDesign ? given : metrics_.viewToDesign(given),
+                                           inDesign ? metrics_.designToView(given) : given});
+    }
+    enqueue(std::move(item));
+}
+
+void Director::queueCancelAllTouches() {
+    QueuedInput item;
+    item.kind = QueuedInput::Kind::CancelAll;
     enqueue(std::move(item));
 }
 
 void Director::queueKey(KeyCode code, bool pressed) {
     QueuedInput item;
-    item.isKey = true;
+    item.kind = QueuedInput::Kind::Key;
     item.key = code;
     item.pressed = pressed;
     enqueue(std::move(item));
@@ -302,11 +331,18 @@ void Director::processInput() {
         return;  // nothing reacts to input while one scene turns into another
     }
     for (const QueuedInput& item : items) {
-        if (item.isKey) {
-            EventKeyboard event(item.key, item.pressed);
-            dispatcher_.dispatchEvent(&event);
-        } else {
-            dispatchTouches(item);
+        switch (item.kind) {
+            case QueuedInput::Kind::Key: {
+                EventKeyboard event(item.key, item.pressed);
+                dispatcher_.dispatchEvent(&event);
+                break;
+            }
+            case QueuedInput::Kind::CancelAll:
+                cancelAllTouches();
+                break;
+            case QueuedInput::Kind::Touches:
+                dispatchTouches(item);
+                break;
         }
     }
 }
@@ -315,11 +351,10 @@ void Director::dispatchTouches(const QueuedInput& item) {
     using Code = EventTouch::EventCode;
     const Code code = item.code;
     std::vector<RefPtr<Touch>> batch;
-    for (const PlatformTouch& p : item.touches) {
-        const Vec2 given(p.x, p.y);
-        const Vec2 view = item.inDesign ? metrics_.designToView(given) : given;
-        const Vec2 location = item.inDesign ? given : metrics_.viewToDesign(given);
-        auto it = down_.find(p.id);
+    for (const QueuedTouch& p : item.touches) {
+        const Vec2& view = p.view;
+        const Vec2& location = p.location;
+        auto it = down_.find(p.platformId);
         if (code == Code::BEGAN) {
             if (it != down_.end() || down_.size() >= static_cast<size_t>(EventTouch::MAX_TOUCHES)) {
                 continue;
@@ -331,7 +366,7 @@ void Director::dispatchTouches(const QueuedInput& item) {
             }
             RefPtr<Touch> touch = makeRef<Touch>();
             touch->setTouchInfo(id, location, view);
-            down_.emplace(p.id, touch);
+            down_.emplace(p.platformId, touch);
             batch.push_back(touch);
             continue;
         }

@@ -17,14 +17,16 @@
 #include "engine/director/ViewMetrics.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/Forward.h"
+#include "engine/scene/NodeOwner.h"
 
 namespace engine {
 
 class Clock;
 class Renderer;
 
-/// A touch as the platform reports it: its own id (any value, stable while the finger is down) and the window
-/// position in pixels from the top-left corner, y down.
+/// A finger as the window layer reports it: the platform's own id for it (any value, stable while the finger is
+/// down; the director gives the small touch ids) and where it is: window pixels from the top-left corner, y down
+/// (design points, y up, for the design variant of queueTouches).
 struct PlatformTouch {
     int64_t id = 0;
     float x = 0.0f;
@@ -34,8 +36,13 @@ struct PlatformTouch {
 /// Runs the game: the view (design size, resolution policy, window size), the running scene and its changes, the
 /// per-frame loop, and the queue of platform input. Main thread only, except the input queue.
 ///
+/// Input: the director owns the one queue of platform input. Touch ids are given here (the smallest free one when a
+/// finger goes down) and window pixels become design points here, with the view in force when the input is queued
+/// (so input queued before a resize keeps its meaning); listeners get Touch objects. Every cancel goes through
+/// cancelAllTouches at the frame's dispatch point.
+///
 /// One frame, mainLoop(): the scene change asked for since the previous frame takes effect; the queued platform
-/// input is dispatched (touches converted to design points, keys); the scheduler runs (per-frame updates, keyed
+/// input is dispatched (touches, keys, cancels, in the order queued); the scheduler runs (per-frame updates, keyed
 /// timers, then the run-on-main-thread queue); the actions step; the autorelease pool drains; the running scene
 /// is drawn. dt is the clock's time since the previous frame (0 on the first frame and on the first frame after
 /// startAnimation), the same for everyone in the frame.
@@ -47,16 +54,16 @@ struct PlatformTouch {
 /// While the animation is stopped, mainLoop does nothing (no scheduler, actions or drawing) and platform input is
 /// dropped; the touches that were down when it stopped are cancelled on the first frame after it starts again, so
 /// their claimers always see the end of their gestures.
-class Director {
+class Director final : public NodeOwner {
 public:
     enum class Projection { ORTHOGRAPHIC_2D };
 
-    /// The process-wide director (made on first use with the process-wide scheduler and action manager, never
-    /// destroyed).
+    /// The process-wide director (made on first use, never destroyed).
     static Director* getInstance();
 
-    /// A director driving the given scheduler and action manager (null: the process-wide ones, not owned).
-    explicit Director(Scheduler* scheduler = nullptr, ActionManager* actions = nullptr);
+    /// A director with a scheduler and an action manager of its own. It is the owner new nodes take (NodeOwner)
+    /// from now until it is destroyed or a later director is made; its nodes must not outlive it in use.
+    Director();
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
@@ -137,8 +144,10 @@ public:
     /// A began for an id already down, or beyond EventTouch::MAX_TOUCHES fingers, is ignored, as are moved, ended
     /// and cancelled for ids that are not down.
     void queueTouches(EventTouch::EventCode code, const std::vector<PlatformTouch>& touches);
-    /// The same with x, y already in design points (y up), for hosts that convert themselves.
+    /// The same with x, y in design points (y up), for scripted fingers.
     void queueTouchesInDesign(EventTouch::EventCode code, const std::vector<PlatformTouch>& touches);
+    /// Queues the cancel of every touch that is down (focus lost, going to the background); safe from any thread.
+    void queueCancelAllTouches();
     /// Queues a key press or release for the next frame's dispatch; safe from any thread.
     void queueKey(KeyCode code, bool pressed);
     /// Number of queued input events (tests and diagnostics).
@@ -156,13 +165,21 @@ public:
 
     Scheduler& getScheduler() const { return *scheduler_; }
     ActionManager& getActionManager() const { return *actions_; }
+    NodeTimers& nodeTimers() override;
+    NodeActions& nodeActions() override;
 
 private:
+    /// A finger of a queued report, in both spaces (converted when queued).
+    struct QueuedTouch {
+        int64_t platformId = 0;
+        Vec2 location;  // design points
+        Vec2 view;      // window pixels
+    };
     struct QueuedInput {
-        bool isKey = false;
-        bool inDesign = false;
+        enum class Kind { Touches, Key, CancelAll };
+        Kind kind = Kind::Touches;
         EventTouch::EventCode code = EventTouch::EventCode::BEGAN;
-        std::vector<PlatformTouch> touches;
+        std::vector<QueuedTouch> touches;
         KeyCode key = KeyCode::KEY_NONE;
         bool pressed = false;
     };
@@ -178,8 +195,8 @@ private:
     void applyViewToRenderer();
     bool inTransition() const;
 
-    Scheduler* scheduler_;
-    ActionManager* actions_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
     EventDispatcher dispatcher_;
     Renderer* renderer_ = nullptr;
     Clock* clock_ = nullptr;

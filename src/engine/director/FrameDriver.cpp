@@ -2,12 +2,18 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
 
 namespace engine {
 
 void stepEngineFrame(float dt) {
-    stepEngineFrame(dt, Scheduler::getInstance(), ActionManager::getInstance());
+    // The director new nodes are taking now, so a test that made its own steps the nodes it made.
+    Director* director = dynamic_cast<Director*>(NodeOwner::current());
+    if (director == nullptr) {
+        director = Director::getInstance();
+    }
+    stepEngineFrame(dt, director->getScheduler(), director->getActionManager());
 }
 
 void stepEngineFrame(float dt, Scheduler& scheduler, ActionManager& actions) {

@@ -53,11 +53,6 @@ struct Scheduler::Record {
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
-Scheduler& Scheduler::getInstance() {
-    static Scheduler* instance = new Scheduler();  // never destroyed: nodes may outlive static destruction
-    return *instance;
-}
-
 Scheduler::Record* Scheduler::findRecord(const Ref* target) const {
     auto it = records_.find(target);
     if (it == records_.end()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/scene/NodeOwner.h"
 
 namespace engine {
 
@@ -30,7 +31,7 @@ namespace engine {
 ///
 /// Targets are held weakly: a destroyed target's timers and update are dropped and never called. Timers without a
 /// target (null) are keyed globally.
-class Scheduler {
+class Scheduler final : public NodeTimers {
 public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned REPEAT_FOREVER = std::numeric_limits<unsigned>::max();
@@ -40,13 +41,10 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    /// The process-wide scheduler nodes use unless given another.
-    static Scheduler& getInstance();
-
     /// Calls `callback(dt)` every update, lower priority first. Replaces the target's previous update. `paused`
     /// applies when the target has no schedules yet (otherwise the target keeps its state).
-    void scheduleUpdate(Ref* target, int priority, bool paused, Callback callback);
-    void unscheduleUpdate(Ref* target);
+    void scheduleUpdate(Ref* target, int priority, bool paused, Callback callback) override;
+    void unscheduleUpdate(Ref* target) override;
     bool hasUpdate(const Ref* target) const;
 
     /// A keyed timer: first call after `delay` seconds (after `interval` when delay is 0), then every `interval`
@@ -54,16 +52,16 @@ public:
     /// the seconds since the previous call (since scheduling for the first). A long frame makes at most one call.
     /// The same key on the same target replaces the timer.
     void schedule(Callback callback, Ref* target, const std::string& key, float interval,
-                  unsigned repeat = REPEAT_FOREVER, float delay = 0.0f, bool paused = false);
-    void unschedule(const std::string& key, const Ref* target);
-    bool isScheduled(const std::string& key, const Ref* target) const;
+                  unsigned repeat = REPEAT_FOREVER, float delay = 0.0f, bool paused = false) override;
+    void unschedule(const std::string& key, const Ref* target) override;
+    bool isScheduled(const std::string& key, const Ref* target) const override;
     /// Drops every timer and the update of the target.
-    void unscheduleAllForTarget(const Ref* target);
+    void unscheduleAllForTarget(const Ref* target) override;
     /// Drops everything.
     void unscheduleAll();
 
-    void pauseTarget(const Ref* target);
-    void resumeTarget(const Ref* target);
+    void pauseTarget(const Ref* target) override;
+    void resumeTarget(const Ref* target) override;
     bool isTargetPaused(const Ref* target) const;
 
     /// One frame of the scheduler; dt in seconds.

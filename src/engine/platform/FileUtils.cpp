@@ -69,40 +69,17 @@ void FileUtils::setInstance(std::unique_ptr<FileUtils> instance) {
         instance->searchPaths_ = slot->searchPaths_;
         instance->resourceRoot_ = slot->resourceRoot_;
         instance->writablePath_ = slot->writablePath_;
+        instance->applicationName_ = slot->applicationName_;
     }
     slot = std::move(instance);
 }
 
-FileUtils::FileUtils() {
-    findResourceRoot();
-}
+FileUtils::FileUtils() = default;
 
 FileUtils::~FileUtils() = default;
 
 void FileUtils::setResourceRoot(const std::string& root) {
     resourceRoot_ = withSlash(root);
-}
-
-bool FileUtils::findResourceRoot() {
-    if (const char* env = std::getenv("PIXELART_RESOURCES"); env && *env && isDir(env)) {
-        setResourceRoot(env);
-        return true;
-    }
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        return false;
-    }
-    fs::path dir = exe.parent_path();
-    for (int up = 0; up <= 3 && !dir.empty(); ++up) {
-        fs::path candidate = dir / "resources";
-        if (isDir(candidate.string())) {
-            setResourceRoot(candidate.string());
-            return true;
-        }
-        dir = dir.parent_path();
-    }
-    return false;
 }
 
 std::string FileUtils::resolveSearchEntry(const std::string& path) const {
@@ -163,11 +140,11 @@ std::string FileUtils::getWritablePath() {
         // A relative XDG_DATA_HOME is invalid and ignored: it would put the player's data wherever the game was
         // started from.
         if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && isAbsolutePath(xdg)) {
-            writablePath_ = withSlash(xdg) + "pixelart/";
+            writablePath_ = withSlash(xdg) + applicationName_ + "/";
         } else if (const char* home = std::getenv("HOME"); home && *home) {
-            writablePath_ = withSlash(home) + ".local/share/pixelart/";
+            writablePath_ = withSlash(home) + ".local/share/" + applicationName_ + "/";
         } else {
-            writablePath_ = "/tmp/pixelart/";
+            writablePath_ = "/tmp/" + applicationName_ + "/";
         }
     }
     if (!isDir(writablePath_)) {

@@ -29,21 +29,22 @@ public:
     /// twice; with front true it moves to the front.
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    /// The folder the shipped resources live in, with a trailing "/". Found beside the executable or set explicitly.
+    /// The folder the shipped resources live in, with a trailing "/"; empty until the app sets it (the app host
+    /// finds it, see engine/app/AppRunner.h).
     const std::string& getResourceRoot() const { return resourceRoot_; }
     void setResourceRoot(const std::string& root);
-    /// Finds the resource root: $PIXELART_RESOURCES, else a "resources" folder beside the executable or up to three
-    /// folders above it. Returns false when none is found (the root stays as it was).
-    bool findResourceRoot();
 
     /// Full path of an existing file or folder for the name, or "" when it is found nowhere.
     std::string fullPathForFilename(const std::string& name) const;
     static bool isAbsolutePath(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
     // --- writable folder -------------------------------------------------------------------------------------
-    /// The player's folder with a trailing "/": set explicitly, else $XDG_DATA_HOME/pixelart/ (when that is an
-    /// absolute path), else ~/.local/share/pixelart/. Created on first request.
+    /// The player's folder with a trailing "/": set explicitly, else $XDG_DATA_HOME/NAME/ (when that is an
+    /// absolute path), else ~/.local/share/NAME/, NAME being the application's name. Created on first request.
     std::string getWritablePath();
+    /// The folder name the default writable folder takes ("app" until the app names itself).
+    void setApplicationName(const std::string& name) { applicationName_ = name; }
+    const std::string& getApplicationName() const { return applicationName_; }
     /// Overrides the writable folder for this run (tests use a temporary folder).
     void setWritablePath(const std::string& path);
 
@@ -82,6 +83,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string resourceRoot_;
     std::string writablePath_;
+    std::string applicationName_ = "app";
 };
 
 }  // namespace engine

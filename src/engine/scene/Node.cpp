@@ -5,10 +5,7 @@
 #include <numbers>
 #include <unordered_set>
 
-#include "engine/actions/Action.h"
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/director/Scheduler.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/Scene.h"
 
@@ -45,14 +42,13 @@ Node* Node::create() {
     return node;
 }
 
-Node::Node() : scheduler_(&Scheduler::getInstance()), actionManager_(&ActionManager::getInstance()) {}
+Node::Node() = default;
 
 Node::~Node() {
-    if (actionManager_ != nullptr) {
-        actionManager_->removeAllActionsFromTarget(this);
-    }
-    if (scheduler_ != nullptr) {
-        scheduler_->unscheduleAllForTarget(this);
+    // Both managers hold their targets weakly and drop a dead one themselves; this only frees the entries early.
+    if (NodeOwner* owner = getOwner()) {
+        owner->nodeActions().removeAllActionsFromTarget(this);
+        owner->nodeTimers().unscheduleAllForTarget(this);
     }
     for (Node* child : children_) {
         child->parent_ = nullptr;
@@ -572,6 +568,17 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
     return convertToWorldSpace(nodePoint + anchorInPoints_);
 }
 
+bool Node::hitTest(const Vec2& worldPoint) const {
+    // The content rectangle starts at the origin; NaN (a singular transform) fails every comparison.
+    const Vec2 p = convertToNodeSpace(worldPoint);
+    return p.x >= 0.0f && p.y >= 0.0f && p.x <= contentSize_.width && p.y <= contentSize_.height;
+}
+
+bool Node::hitTest(const Vec2& worldPoint, const Rect& area) const {
+    // A singular transform inverts to NaN, which no rectangle contains.
+    return area.containsPoint(convertToNodeSpace(worldPoint));
+}
+
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect{0, 0, contentSize_.width, contentSize_.height});
 }
@@ -605,62 +612,111 @@ void Node::visit(DrawContext& context) {
 
 void Node::draw(DrawContext& /*context*/, const AffineTransform& /*world*/, bool /*worldChanged*/) {}
 
+// -- owner -----------------------------------------------------------------------------------------------------
+
+NodeOwner* Node::getOwner() const {
+    return owner_ != nullptr && NodeOwner::isLive(owner_, ownerSerial_) ? owner_ : nullptr;
+}
+
+NodeOwner* Node::adoptOwner() {
+    if (NodeOwner* owner = getOwner()) {
+        return owner;
+    }
+    NodeOwner* owner = NodeOwner::current();
+    if (!ENGINE_CHECK(owner != nullptr, "no director yet: make one before a node schedules or runs actions")) {
+        return nullptr;
+    }
+    owner_ = owner;
+    ownerSerial_ = owner->getOwnerSerial();
+    return owner;
+}
+
+NodeOwner* Node::reachOwner() const {
+    NodeOwner* owner = getOwner();
+    return owner != nullptr ? owner : NodeOwner::current();
+}
+
+void Node::setOwner(NodeOwner* owner) {
+    if (owner == nullptr || owner == getOwner()) {
+        return;
+    }
+    if (NodeOwner* old = getOwner()) {
+        old->nodeActions().removeAllActionsFromTarget(this);
+        old->nodeTimers().unscheduleAllForTarget(this);
+    }
+    owner_ = owner;
+    ownerSerial_ = owner->getOwnerSerial();
+}
+
 // -- actions ---------------------------------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
     if (!ENGINE_CHECK(action != nullptr, "runAction with a null action; nothing runs")) {
         return nullptr;
     }
-    actionManager_->addAction(action, this, paused_);
+    NodeOwner* owner = adoptOwner();
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    owner->nodeActions().addAction(action, this, paused_);
     return action;
 }
 
 void Node::stopAllActions() {
-    actionManager_->removeAllActionsFromTarget(this);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeActions().removeAllActionsFromTarget(this);
+    }
 }
 void Node::stopAction(Action* action) {
-    actionManager_->removeAction(action);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeActions().removeAction(action);
+    }
 }
 void Node::stopActionByTag(int tag) {
-    actionManager_->removeActionByTag(tag, this);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeActions().removeActionByTag(tag, this);
+    }
 }
 void Node::stopAllActionsByTag(int tag) {
-    actionManager_->removeAllActionsByTag(tag, this);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeActions().removeAllActionsByTag(tag, this);
+    }
 }
 Action* Node::getActionByTag(int tag) const {
-    return actionManager_->getActionByTag(tag, this);
+    NodeOwner* owner = reachOwner();
+    return owner != nullptr ? owner->nodeActions().getActionByTag(tag, this) : nullptr;
 }
 size_t Node::getNumberOfRunningActions() const {
-    return actionManager_->getNumberOfRunningActionsInTarget(this);
+    NodeOwner* owner = reachOwner();
+    return owner != nullptr ? owner->nodeActions().getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 size_t Node::getNumberOfRunningActionsByTag(int tag) const {
-    return actionManager_->getNumberOfRunningActionsByTag(tag, this);
-}
-
-void Node::setActionManager(ActionManager* manager) {
-    if (manager == actionManager_ || !ENGINE_CHECK(manager != nullptr, "null action manager ignored")) {
-        return;
-    }
-    actionManager_->removeAllActionsFromTarget(this);
-    actionManager_ = manager;
+    NodeOwner* owner = reachOwner();
+    return owner != nullptr ? owner->nodeActions().getNumberOfRunningActionsByTag(tag, this) : 0;
 }
 
 // -- schedules -------------------------------------------------------------------------------------------------
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler_->scheduleUpdate(this, priority, paused_, [this](float dt) { update(dt); });
+    if (NodeOwner* owner = adoptOwner()) {
+        owner->nodeTimers().scheduleUpdate(this, priority, paused_, [this](float dt) { update(dt); });
+    }
 }
 
 void Node::unscheduleUpdate() {
-    scheduler_->unscheduleUpdate(this);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeTimers().unscheduleUpdate(this);
+    }
 }
 
 void Node::update(float /*dt*/) {}
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval, unsigned repeat,
                     float delay) {
-    scheduler_->schedule(std::move(callback), this, key, interval, repeat, delay, paused_);
+    if (NodeOwner* owner = adoptOwner()) {
+        owner->nodeTimers().schedule(std::move(callback), this, key, interval, repeat, delay, paused_);
+    }
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
@@ -668,33 +724,34 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 }
 
 void Node::unschedule(const std::string& key) {
-    scheduler_->unschedule(key, this);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeTimers().unschedule(key, this);
+    }
 }
 bool Node::isScheduled(const std::string& key) const {
-    return scheduler_->isScheduled(key, this);
+    NodeOwner* owner = reachOwner();
+    return owner != nullptr && owner->nodeTimers().isScheduled(key, this);
 }
 void Node::unscheduleAllCallbacks() {
-    scheduler_->unscheduleAllForTarget(this);
-}
-
-void Node::setScheduler(Scheduler* scheduler) {
-    if (scheduler == scheduler_ || !ENGINE_CHECK(scheduler != nullptr, "null scheduler ignored")) {
-        return;
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeTimers().unscheduleAllForTarget(this);
     }
-    scheduler_->unscheduleAllForTarget(this);
-    scheduler_ = scheduler;
 }
 
 void Node::pause() {
     paused_ = true;
-    scheduler_->pauseTarget(this);
-    actionManager_->pauseTarget(this);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeTimers().pauseTarget(this);
+        owner->nodeActions().pauseTarget(this);
+    }
 }
 
 void Node::resume() {
     paused_ = false;
-    scheduler_->resumeTarget(this);
-    actionManager_->resumeTarget(this);
+    if (NodeOwner* owner = reachOwner()) {
+        owner->nodeTimers().resumeTarget(this);
+        owner->nodeActions().resumeTarget(this);
+    }
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Forward.h"
+#include "engine/scene/NodeOwner.h"
 
 namespace engine {
 
@@ -192,6 +193,11 @@ public:
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     /// The content rectangle through node-to-parent (parent space, axis-aligned bounds).
     Rect getBoundingBox() const;
+    /// The engine's one hit test: true when the world point (points) falls on the content rectangle, or on
+    /// `area` (node space) when one is given. Edges count as inside; a node that cannot be inverted (scaled to 0)
+    /// is never hit. Visibility is not looked at (the caller decides whether a hidden node takes touches).
+    bool hitTest(const Vec2& worldPoint) const;
+    bool hitTest(const Vec2& worldPoint, const Rect& area) const;
 
     // -- drawing seam --------------------------------------------------------------------------------------
     /// Walks this visible subtree in drawing order: children with negative z, this node's draw(), the others.
@@ -211,8 +217,6 @@ public:
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
     size_t getNumberOfRunningActionsByTag(int tag) const;
-    void setActionManager(ActionManager* manager);
-    ActionManager* getActionManager() const { return actionManager_; }
 
     // -- schedules -----------------------------------------------------------------------------------------
     /// Calls update(dt) every frame, lower priority first.
@@ -232,8 +236,12 @@ public:
     bool isScheduled(const std::string& key) const;
     /// Drops every timer and the update of this node.
     void unscheduleAllCallbacks();
-    void setScheduler(Scheduler* scheduler);
-    Scheduler* getScheduler() const { return scheduler_; }
+
+    /// Gives the node the owner whose scheduler and action manager run it (see NodeOwner); what it had scheduled
+    /// or running on the previous owner is dropped. Null is ignored.
+    void setOwner(NodeOwner* owner);
+    /// The owner the node took (null until it first scheduled or ran something, or when that owner is gone).
+    NodeOwner* getOwner() const;
 
     /// Pauses / resumes this node's actions and schedules (not its children's).
     virtual void pause();
@@ -256,6 +264,12 @@ private:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
     void refreshWorld() const;
+    /// The owner to schedule on, taking the current one the first time; null (with an assertion report) when no
+    /// director exists.
+    NodeOwner* adoptOwner();
+    /// The owner that may hold this node's timers and actions: its own, or the current one when it has none yet
+    /// (code may schedule on a node through the scheduler directly).
+    NodeOwner* reachOwner() const;
 
     Vec2 position_;
     Vec2 anchor_;
@@ -296,8 +310,9 @@ private:
     mutable uint64_t parentWorldVersionSeen_ = 0;
     uint64_t drawnWorldVersion_ = 0;
 
-    Scheduler* scheduler_ = nullptr;
-    ActionManager* actionManager_ = nullptr;
+    /// The owner this node's timers and actions live on; only used while NodeOwner::isLive says it lives.
+    NodeOwner* owner_ = nullptr;
+    uint64_t ownerSerial_ = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ProgressTarget.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ class Sprite;
 /// bar change rate (1, 0) it is a horizontal bar growing from the left; the midpoint is where the bar grows from
 /// (a fraction of the size) and the change rate says which axes follow the percentage (1) or stay full (0).
 /// Anchor (0.5, 0.5), content size the sprite's.
-class ProgressTimer : public Node {
+class ProgressTimer : public Node, public ProgressTarget {
 public:
     /// Null for a null sprite.
     static ProgressTimer* create(Sprite* sprite);
@@ -22,8 +23,8 @@ public:
     Sprite* getSprite() const { return sprite_.get(); }
 
     /// 0..100 (clamped).
-    void setPercentage(float percentage);
-    float getPercentage() const { return percentage_; }
+    void setPercentage(float percentage) override;
+    float getPercentage() const override { return percentage_; }
     void setMidpoint(const Vec2& midpoint);
     const Vec2& getMidpoint() const { return midpoint_; }
     void setBarChangeRate(const Vec2& rate);

@@ -3,7 +3,7 @@
 namespace engine {
 
 namespace {
-Size gDefaultSize{768.0f, 1663.0f};
+Size gDefaultSize;  // empty until the director is given the app's design size
 }
 
 Scene::Scene() {

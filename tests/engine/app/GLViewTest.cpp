@@ -4,16 +4,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "InputPathSupport.h"
 #include "engine/app/GLView.h"
 #include "engine/platform/Image.h"
 #include "engine/render/Renderer.h"
 #include "support/TestSupport.h"
 
 using engine::GLView;
-using engine::InputEvent;
-using engine::InputQueue;
 using engine::Vec2;
-using Kind = InputEvent::Kind;
 
 namespace {
 
@@ -21,6 +19,7 @@ engine::GLViewOptions smallFrame(bool headless) {
     engine::GLViewOptions options;
     options.headless = headless;
     options.frameSize = engine::Size(384, 832);
+    options.designSize = engine::Size(768, 1663);
     return options;
 }
 
@@ -104,10 +103,13 @@ TEST(GLView, WindowEventsBecomeQueuedInput) {
     if (view->isHeadless()) {
         TESTSUPPORT_NEED_GL("SDL's offscreen driver gave no GL ES window");
     }
-    InputQueue queue;
-    queue.setViewMetrics(view->getViewMetrics());
-    ASSERT_TRUE(view->pollEvents(queue));
-    queue.take();  // whatever the window sent while opening
+    inputtest::InputPath path(view->getFrameSize());
+    std::vector<engine::AppEvent> lifecycle;
+    path.input.setLifecycleHandler([&lifecycle](engine::AppEvent e) { lifecycle.push_back(e); });
+    ASSERT_TRUE(view->pollEvents(path.input));
+    path.frame();  // whatever the window sent while opening
+    path.takeKeys();
+    lifecycle.clear();
 
     push(button(SDL_MOUSEBUTTONDOWN, 192, 416));
     SDL_Event motion{};
@@ -120,24 +122,25 @@ TEST(GLView, WindowEventsBecomeQueuedInput) {
     push(key(SDLK_F1));
     push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
     push(windowEvent(SDL_WINDOWEVENT_RESTORED));
-    ASSERT_TRUE(view->pollEvents(queue));
-    const auto events = queue.take();
-    const Kind kinds[] = {Kind::TouchesBegan, Kind::TouchesMoved, Kind::TouchesEnded, Kind::KeyBack,
-                          Kind::KeyMenu,      Kind::Background,   Kind::Foreground};
-    ASSERT_EQ(events.size(), std::size(kinds));
-    for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(events[i].kind, kinds[i]) << i;
-    }
-    EXPECT_EQ(events[0].touches[0].id, 0);
-    EXPECT_NEAR(events[0].touches[0].location.x, 384, 0.5f);
-    EXPECT_NEAR(events[0].touches[0].location.y, 831.5f, 0.5f);
-    EXPECT_NEAR(events[2].touches[0].location.x, 400, 0.5f);
-    EXPECT_NEAR(events[2].touches[0].location.y, 863.5f, 0.5f);
+    ASSERT_TRUE(view->pollEvents(path.input));
+    const auto heard = path.frame();
+    using Code = engine::EventTouch::EventCode;
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].code, Code::BEGAN);
+    EXPECT_EQ(heard[1].code, Code::MOVED);
+    EXPECT_EQ(heard[2].code, Code::ENDED);
+    EXPECT_EQ(heard[0].ids, std::vector<int>{0});
+    EXPECT_NEAR(heard[0].at[0].x, 384, 0.5f);
+    EXPECT_NEAR(heard[0].at[0].y, 831.5f, 0.5f);
+    EXPECT_NEAR(heard[2].at[0].x, 400, 0.5f);
+    EXPECT_NEAR(heard[2].at[0].y, 863.5f, 0.5f);
+    EXPECT_EQ(path.takeKeys(), (std::vector<engine::KeyCode>{engine::KeyCode::KEY_BACK, engine::KeyCode::KEY_MENU}));
+    EXPECT_EQ(lifecycle, (std::vector<engine::AppEvent>{engine::AppEvent::Background, engine::AppEvent::Foreground}));
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
-    EXPECT_FALSE(view->pollEvents(queue));
+    EXPECT_FALSE(view->pollEvents(path.input));
 }
 
 // A press queued before the window grew and a release after it are each converted with the window size of their
@@ -153,20 +156,19 @@ TEST(GLView, PointerEventsQueuedAcrossAResizeKeepTheirWindowSize) {
         window = SDL_GetWindowFromID(id);
     }
     ASSERT_NE(window, nullptr);
-    InputQueue queue;
-    queue.setViewMetrics(view->getViewMetrics());
-    ASSERT_TRUE(view->pollEvents(queue));
-    queue.take();
+    inputtest::InputPath path(view->getFrameSize());
+    ASSERT_TRUE(view->pollEvents(path.input));
+    path.frame();
 
     push(button(SDL_MOUSEBUTTONDOWN, 192, 416));
     SDL_SetWindowSize(window, 768, 1664);
     push(button(SDL_MOUSEBUTTONUP, 384, 832));
-    ASSERT_TRUE(view->pollEvents(queue));
+    ASSERT_TRUE(view->pollEvents(path.input));
     EXPECT_EQ(view->getFrameSize(), engine::Size(768, 1664));
-    const auto events = queue.take();
-    ASSERT_EQ(events.size(), 2u);
-    for (const InputEvent& event : events) {
-        EXPECT_NEAR(event.touches[0].location.x, 384, 1.0f);
-        EXPECT_NEAR(event.touches[0].location.y, 831.5f, 1.0f);
+    const auto heard = path.frame();
+    ASSERT_EQ(heard.size(), 2u);
+    for (const inputtest::Heard& h : heard) {
+        EXPECT_NEAR(h.at[0].x, 384, 1.0f);
+        EXPECT_NEAR(h.at[0].y, 831.5f, 1.0f);
     }
 }

@@ -3,15 +3,18 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/app/InputQueue.h"
+#include "InputPathSupport.h"
 #include "engine/app/ScriptRunner.h"
+#include "engine/app/WindowInput.h"
+#include "engine/scene/Scene.h"
 
-using engine::InputEvent;
-using engine::InputQueue;
 using engine::Size;
 using engine::Vec2;
+using engine::WindowInput;
+using inputtest::Heard;
+using inputtest::InputPath;
+using Code = engine::EventTouch::EventCode;
 using Metrics = engine::ViewMetrics;
-using Kind = InputEvent::Kind;
 
 namespace {
 
@@ -28,121 +31,131 @@ float distance(const Vec2& a, const Vec2& b) {
 
 }  // namespace
 
-TEST(InputQueue, WindowCornersAreTheVisibleRectangle) {
+// The window layer hands on fingers in window pixels; the director gives the ids and the design points.
+
+TEST(InputPath, WindowCornersAreTheVisibleRectangle) {
     // The default window is narrower than the design: no-border scales by the height and cuts the sides.
     const Size frames[] = {{432, 936}, {1000, 1000}, {768, 1663}};
     for (const Size& frame : frames) {
-        InputQueue q;
-        q.setViewMetrics(Metrics::compute(frame, kDesign, engine::ResolutionPolicy::NO_BORDER));
-        const auto& m = q.getViewMetrics();
-        q.mouseDown(Vec2(0, frame.height), false);  // bottom-left pixel corner
-        q.mouseUp(Vec2(frame.width, 0));            // top-right
-        const auto events = q.take();
-        ASSERT_EQ(events.size(), 2u);
-        expectNear(events[0].touches[0].location, m.visibleOrigin, 0.05f);
-        expectNear(events[1].touches[0].location, m.visibleOrigin + Vec2(m.visibleSize.width, m.visibleSize.height),
-                   0.05f);
+        InputPath path(frame);
+        const Metrics m = Metrics::compute(frame, kDesign, engine::ResolutionPolicy::NO_BORDER);
+        path.input.mouseDown(Vec2(0, frame.height), false);  // bottom-left pixel corner
+        path.input.mouseUp(Vec2(frame.width, 0));            // top-right
+        const auto heard = path.frame();
+        ASSERT_EQ(heard.size(), 2u);
+        expectNear(heard[0].at[0], m.visibleOrigin, 0.05f);
+        expectNear(heard[1].at[0], m.visibleOrigin + Vec2(m.visibleSize.width, m.visibleSize.height), 0.05f);
+        expectNear(heard[1].view[0], Vec2(frame.width, 0), 0.05f);  // the pixels as the window gave them
     }
 }
 
-TEST(InputQueue, MouseIsFingerZeroInDesignPointsYUp) {
-    InputQueue q;
-    q.setViewMetrics(Metrics::compute(Size(384, 831.5f), kDesign, engine::ResolutionPolicy::NO_BORDER));  // half scale
-    q.mouseMove(Vec2(5, 5));  // no button: nothing
-    q.mouseDown(Vec2(100, 800), false);
-    q.mouseMove(Vec2(110, 790));
-    q.mouseUp(Vec2(120, 780));
-    q.mouseUp(Vec2(120, 780));  // a stray release: nothing
-    const auto events = q.take();
-    ASSERT_EQ(events.size(), 3u);
-    const Kind kinds[] = {Kind::TouchesBegan, Kind::TouchesMoved, Kind::TouchesEnded};
+TEST(InputPath, MouseIsFingerZeroInDesignPointsYUp) {
+    InputPath path(Size(384, 831.5f));  // half scale
+    path.input.mouseMove(Vec2(5, 5));   // no button: nothing
+    path.input.mouseDown(Vec2(100, 800), false);
+    path.input.mouseMove(Vec2(110, 790));
+    path.input.mouseUp(Vec2(120, 780));
+    path.input.mouseUp(Vec2(120, 780));  // a stray release: nothing
+    const auto heard = path.frame();
+    ASSERT_EQ(heard.size(), 3u);
+    const Code codes[] = {Code::BEGAN, Code::MOVED, Code::ENDED};
     const Vec2 points[] = {{200, 63}, {220, 83}, {240, 103}};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(events[i].kind, kinds[i]);
-        ASSERT_EQ(events[i].touches.size(), 1u);
-        EXPECT_EQ(events[i].touches[0].id, 0);
-        expectNear(events[i].touches[0].location, points[i]);
+        EXPECT_EQ(heard[i].code, codes[i]);
+        ASSERT_EQ(heard[i].ids.size(), 1u);
+        EXPECT_EQ(heard[i].ids[0], 0);
+        expectNear(heard[i].at[0], points[i]);
     }
-    EXPECT_EQ(q.activeTouchCount(), 0u);
-    EXPECT_TRUE(q.take().empty());
+    EXPECT_EQ(path.input.activeFingerCount(), 0u);
+    EXPECT_TRUE(path.director.getAllTouches().empty());
+    EXPECT_TRUE(path.frame().empty());
 }
 
-TEST(InputQueue, TouchIdsAreSmallAndReused) {
-    InputQueue q;
-    q.setViewMetrics(Metrics::compute(kDesign, kDesign, engine::ResolutionPolicy::NO_BORDER));
-    q.fingerDown(987654321, Vec2(10, 10));
-    q.mouseDown(Vec2(20, 20), false);
-    q.fingerDown(42, Vec2(30, 30));
-    q.fingerUp(987654321, Vec2(10, 10));
-    q.fingerDown(7, Vec2(40, 40));  // takes the freed id 0
-    const auto events = q.take();
-    ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ(events[0].touches[0].id, 0);
-    EXPECT_EQ(events[1].touches[0].id, 1);
-    EXPECT_EQ(events[2].touches[0].id, 2);
-    EXPECT_EQ(events[3].touches[0].id, 0);
-    EXPECT_EQ(events[4].touches[0].id, 0);
-    q.cancelAll();
-    const auto cancelled = q.take();
+TEST(InputPath, TouchIdsAreGivenOnceSmallAndReused) {
+    InputPath path(kDesign);
+    path.input.fingerDown(987654321, Vec2(10, 10));
+    path.input.mouseDown(Vec2(20, 20), false);
+    path.input.fingerDown(42, Vec2(30, 30));
+    path.input.fingerUp(987654321, Vec2(10, 10));
+    path.input.fingerDown(7, Vec2(40, 40));  // takes the freed id 0
+    const auto heard = path.frame();
+    ASSERT_EQ(heard.size(), 5u);
+    const int ids[] = {0, 1, 2, 0, 0};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(heard[i].ids, std::vector<int>{ids[i]}) << i;
+    }
+    // One cancel path: the window's cancel reaches the listener as one cancel of every touch that is down.
+    path.input.cancelAll();
+    EXPECT_EQ(path.input.activeFingerCount(), 0u);
+    const auto cancelled = path.frame();
     ASSERT_EQ(cancelled.size(), 1u);
-    EXPECT_EQ(cancelled[0].kind, Kind::TouchesCancelled);
-    EXPECT_EQ(cancelled[0].touches.size(), 3u);
-    EXPECT_EQ(q.activeTouchCount(), 0u);
+    EXPECT_EQ(cancelled[0].code, Code::CANCELLED);
+    EXPECT_EQ(cancelled[0].ids, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(path.director.getAllTouches().empty());
+    path.input.fingerMove(42, Vec2(31, 31));  // a finger of the cancelled gesture: nothing
+    EXPECT_TRUE(path.frame().empty());
 }
 
-TEST(InputQueue, CtrlDragIsATwoFingerPinchAboutThePressPoint) {
-    InputQueue q;
-    q.setViewMetrics(Metrics::compute(kDesign, kDesign, engine::ResolutionPolicy::NO_BORDER));
-    q.mouseDown(Vec2(300, 1000), true);
-    q.mouseMove(Vec2(350, 1000));  // away from the centre: spread
-    q.mouseUp(Vec2(250, 1000));    // back past it: closer than at the start
-    const auto events = q.take();
-    ASSERT_EQ(events.size(), 4u);  // began, moved, moved (the release point), ended
+TEST(InputPath, InputQueuedBeforeAResizeKeepsItsMeaning) {
+    InputPath path(Size(384, 831.5f));
+    path.input.mouseDown(Vec2(192, 415.75f), false);  // the middle of the small window
+    path.input.setViewMetrics(Metrics::compute(Size(768, 1663), kDesign, engine::ResolutionPolicy::NO_BORDER));
+    path.input.mouseUp(Vec2(384, 831.5f));  // the middle of the grown one
+    const auto heard = path.frame();
+    ASSERT_EQ(heard.size(), 2u);
+    expectNear(heard[0].at[0], Vec2(384, 831.5f), 0.05f);
+    expectNear(heard[1].at[0], Vec2(384, 831.5f), 0.05f);
+}
+
+TEST(InputPath, CtrlDragIsATwoFingerPinchAboutThePressPoint) {
+    InputPath path(Size(384, 831.5f));  // half scale: the gesture is still sized in design points
+    path.input.mouseDown(Vec2(150, 500), true);
+    path.input.mouseMove(Vec2(175, 500));  // away from the centre: spread
+    path.input.mouseUp(Vec2(125, 500));    // back past it: closer than at the start
+    const auto heard = path.frame();
+    ASSERT_EQ(heard.size(), 4u);  // began, moved, moved (the release point), ended
     const Vec2 centre(300, 663);
-    ASSERT_EQ(events[0].kind, Kind::TouchesBegan);
-    ASSERT_EQ(events[0].touches.size(), 2u);
-    EXPECT_EQ(events[0].touches[0].id, 0);
-    EXPECT_EQ(events[0].touches[1].id, 1);
-    const float start = distance(events[0].touches[0].location, events[0].touches[1].location);
-    EXPECT_NEAR(start, 2 * InputQueue::kPinchRadius, 0.01f);
-    expectNear((events[0].touches[0].location + events[0].touches[1].location) * 0.5f, centre);
-    EXPECT_GT(distance(events[1].touches[0].location, events[1].touches[1].location), start);
-    EXPECT_LT(distance(events[2].touches[0].location, events[2].touches[1].location), start);
-    EXPECT_EQ(events[3].kind, Kind::TouchesEnded);
-    EXPECT_EQ(events[3].touches.size(), 2u);
-    EXPECT_EQ(q.activeTouchCount(), 0u);
+    ASSERT_EQ(heard[0].code, Code::BEGAN);
+    EXPECT_EQ(heard[0].ids, (std::vector<int>{0, 1}));
+    const float start = distance(heard[0].at[0], heard[0].at[1]);
+    EXPECT_NEAR(start, 2 * WindowInput::kPinchRadius, 0.05f);
+    expectNear((heard[0].at[0] + heard[0].at[1]) * 0.5f, centre, 0.05f);
+    EXPECT_GT(distance(heard[1].at[0], heard[1].at[1]), start);
+    EXPECT_LT(distance(heard[2].at[0], heard[2].at[1]), start);
+    EXPECT_EQ(heard[3].code, Code::ENDED);
+    EXPECT_EQ(heard[3].ids.size(), 2u);
+    EXPECT_EQ(path.input.activeFingerCount(), 0u);
 }
 
-TEST(InputQueue, WheelPinchesAboutThePointerAndEndsWhenIdle) {
-    InputQueue q;
-    q.setViewMetrics(Metrics::compute(kDesign, kDesign, engine::ResolutionPolicy::NO_BORDER));
-    q.mouseWheel(Vec2(400, 663), 1);
-    q.mouseWheel(Vec2(400, 663), 1);
-    auto events = q.take();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].kind, Kind::TouchesBegan);
-    const float d0 = distance(events[0].touches[0].location, events[0].touches[1].location);
-    const float d2 = distance(events[2].touches[0].location, events[2].touches[1].location);
-    EXPECT_NEAR(d2 / d0, InputQueue::kWheelStep * InputQueue::kWheelStep, 1e-4f);
-    expectNear((events[2].touches[0].location + events[2].touches[1].location) * 0.5f, Vec2(400, 1000));
-    for (int i = 0; i < InputQueue::kWheelIdleFrames - 1; ++i) {
-        q.frameTick();
+TEST(InputPath, WheelPinchesAboutThePointerAndEndsWhenIdle) {
+    InputPath path(kDesign);
+    path.input.mouseWheel(Vec2(400, 663), 1);
+    path.input.mouseWheel(Vec2(400, 663), 1);
+    auto heard = path.frame();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].code, Code::BEGAN);
+    const float d0 = distance(heard[0].at[0], heard[0].at[1]);
+    const float d2 = distance(heard[2].at[0], heard[2].at[1]);
+    EXPECT_NEAR(d2 / d0, WindowInput::kWheelStep * WindowInput::kWheelStep, 1e-4f);
+    expectNear((heard[2].at[0] + heard[2].at[1]) * 0.5f, Vec2(400, 1000));
+    for (int i = 0; i < WindowInput::kWheelIdleFrames - 1; ++i) {
+        path.input.frameTick();
     }
-    EXPECT_TRUE(q.take().empty());
-    q.frameTick();
-    events = q.take();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, Kind::TouchesEnded);
-    EXPECT_EQ(events[0].touches.size(), 2u);
+    EXPECT_TRUE(path.frame().empty());
+    path.input.frameTick();
+    heard = path.frame();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].code, Code::ENDED);
+    EXPECT_EQ(heard[0].ids.size(), 2u);
 
     // A button press ends a wheel pinch first and then starts its own finger 0.
-    q.mouseWheel(Vec2(400, 663), -1);
-    q.mouseDown(Vec2(10, 10), false);
-    events = q.take();
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[2].kind, Kind::TouchesEnded);
-    EXPECT_EQ(events[3].kind, Kind::TouchesBegan);
-    EXPECT_EQ(events[3].touches[0].id, 0);
+    path.input.mouseWheel(Vec2(400, 663), -1);
+    path.input.mouseDown(Vec2(10, 10), false);
+    heard = path.frame();
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[2].code, Code::ENDED);
+    EXPECT_EQ(heard[3].code, Code::BEGAN);
+    EXPECT_EQ(heard[3].ids, std::vector<int>{0});
 }
 
 TEST(ScriptRunner, FixedStepTimingOfEveryGesture) {
@@ -161,14 +174,18 @@ TEST(ScriptRunner, FixedStepTimingOfEveryGesture) {
                               script, error))
         << error;
     engine::ScriptRunner runner(std::move(script));
-    InputQueue q;
-    std::vector<std::vector<InputEvent>> frames;
+    InputPath path(Size(384, 831.5f));  // scripted fingers are design points whatever the window
+    std::vector<std::vector<Heard>> frames;
     std::vector<std::vector<std::string>> shots;
+    std::vector<engine::KeyCode> keys;
     bool quit = false;
     for (int frame = 0; frame < 30 && !quit; ++frame) {
-        auto r = runner.beginFrame(q);
-        frames.push_back(q.take());
+        auto r = runner.beginFrame(path.input);
+        frames.push_back(path.frame());
         shots.push_back(r.screenshots);
+        for (engine::KeyCode k : path.takeKeys()) {
+            keys.push_back(k);
+        }
         quit = r.quit;
     }
     EXPECT_TRUE(runner.isFinished());
@@ -179,28 +196,28 @@ TEST(ScriptRunner, FixedStepTimingOfEveryGesture) {
         EXPECT_TRUE(frames[i].empty()) << i;
     }
     ASSERT_EQ(frames[3].size(), 1u);
-    EXPECT_EQ(frames[3][0].kind, Kind::TouchesBegan);
-    expectNear(frames[3][0].touches[0].location, Vec2(10, 20));
+    EXPECT_EQ(frames[3][0].code, Code::BEGAN);
+    expectNear(frames[3][0].at[0], Vec2(10, 20));
+    expectNear(frames[3][0].view[0], Vec2(5, 831.5f - 10), 0.05f);
     ASSERT_EQ(frames[4].size(), 2u);
-    EXPECT_EQ(frames[4][0].kind, Kind::TouchesEnded);
-    EXPECT_EQ(frames[4][1].kind, Kind::TouchesBegan);
-    expectNear(frames[5][0].touches[0].location, Vec2(10, 0));
-    expectNear(frames[6][0].touches[0].location, Vec2(20, 0));
+    EXPECT_EQ(frames[4][0].code, Code::ENDED);
+    EXPECT_EQ(frames[4][1].code, Code::BEGAN);
+    expectNear(frames[5][0].at[0], Vec2(10, 0));
+    expectNear(frames[6][0].at[0], Vec2(20, 0));
     ASSERT_EQ(frames[7].size(), 2u);
-    expectNear(frames[7][0].touches[0].location, Vec2(30, 0));
-    EXPECT_EQ(frames[7][1].kind, Kind::TouchesEnded);
+    expectNear(frames[7][0].at[0], Vec2(30, 0));
+    EXPECT_EQ(frames[7][1].code, Code::ENDED);
     EXPECT_EQ(shots[7], std::vector<std::string>{"a.png"});
     EXPECT_TRUE(frames[8].empty());
     EXPECT_TRUE(frames[9].empty());
     ASSERT_EQ(frames[10].size(), 2u);  // both fingers down (two events)
     const auto& last = frames[12];
-    ASSERT_GE(last.size(), 4u);
-    // Two moves then two releases, then the key; the final spread is radius x scale either side.
-    EXPECT_NEAR(distance(last[0].touches[0].location, last[1].touches[0].location) / 2, 2 * InputQueue::kPinchRadius,
-                0.01f);
-    EXPECT_EQ(last.back().kind, Kind::KeyBack);
+    ASSERT_EQ(last.size(), 4u);
+    // Two moves then two releases; the final spread is radius x scale either side.
+    EXPECT_NEAR(distance(last[0].at[0], last[1].at[0]) / 2, 2 * WindowInput::kPinchRadius, 0.01f);
+    EXPECT_EQ(keys, std::vector<engine::KeyCode>{engine::KeyCode::KEY_BACK});
     EXPECT_TRUE(quit);
-    EXPECT_EQ(q.activeTouchCount(), 0u);
+    EXPECT_EQ(path.input.activeFingerCount(), 0u);
 }
 
 TEST(ScriptRunner, FramesForRoundsToTheFixedStep) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/app/Script.h"
+#include "support/TestSupport.h"
 
 using engine::Script;
 using Kind = engine::ScriptCommand::Kind;
@@ -53,6 +56,12 @@ TEST(Script, BadLinesAreNamedWithTheirNumber) {
         {"wait\n", "line 1: wait needs"},
         {"wait -1", "line 1: wait needs"},
         {"wait x frames", "line 1: wait needs a frame count"},
+        {"wait 2147483647 frames", "line 1: wait needs a frame count"},
+        {"wait 216001 frames", "line 1: wait needs a frame count"},
+        {"wait 1e30", "line 1: wait needs seconds"},
+        {"wait 3600.5", "line 1: wait needs seconds"},
+        {"drag 1 2 3 4 1e30", "line 1: expected: drag"},
+        {"pinch 1 2 2 4000", "line 1: expected: pinch"},
         {"\n\ntap 1", "line 3: expected: x y"},
         {"tap 1 2 3 4", "line 1: expected: x y"},
         {"press 1 2 10", "line 1: expected: x y"},
@@ -68,5 +77,31 @@ TEST(Script, BadLinesAreNamedWithTheirNumber) {
         std::string error;
         EXPECT_FALSE(Script::parse(c.text, s, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    }
+}
+
+TEST(Script, LoadReadsOnlyBoundedRegularFiles) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("ok.txt"), "wait 3600\nwait 216000 frames\nquit\n");
+    testsupport::writeFile(dir.file("big.txt"), std::string(Script::kMaxBytes + 1, '\n'));
+    testsupport::writeFile(dir.file("limit.txt"), std::string(Script::kMaxBytes, '\n'));
+    const struct {
+        std::string path;
+        bool ok;
+        const char* message;
+    } cases[] = {
+        {dir.file("ok.txt"), true, ""},
+        {dir.file("limit.txt"), true, ""},
+        {dir.file("big.txt"), false, "larger than 1 MiB"},
+        {"/dev/zero", false, "larger than 1 MiB"},
+        {dir.path(), false, "is a folder"},
+        {dir.file("missing.txt"), false, "cannot read the script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Script s;
+        std::string error;
+        EXPECT_EQ(Script::load(c.path, s, error), c.ok);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }

@@ -135,6 +135,7 @@ TEST(FileUtils, WritablePathDefaultsFromTheEnvironment) {
         SCOPED_TRACE(c.name);
         ::setenv("XDG_DATA_HOME", c.xdg.c_str(), 1);
         FileUtils files;
+        files.setApplicationName("pixelart");
         EXPECT_EQ(files.getWritablePath(), c.expected);
         EXPECT_TRUE(files.isDirectoryExist(c.expected));
     }

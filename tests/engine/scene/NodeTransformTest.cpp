@@ -143,6 +143,38 @@ private:
     std::vector<std::string>* log_ = nullptr;
 };
 
+TEST(NodeTransformTest, HitTestCountsEdgesAndFollowsTheWholeTransform) {
+    RefPtr<Node> parent = Node::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    Node* n = Node::create();
+    n->setContentSize({10, 20});  // anchor (0, 0): in the world it covers x 100..120, y 50..90
+    parent->addChild(n);
+    struct Case {
+        Vec2 world;
+        bool hit;
+    };
+    const Case cases[] = {
+        {{110, 70}, true},    {{100, 50}, true},     {{120, 90}, true},  // inside, both corners (edges count)
+        {{99.9f, 70}, false}, {{120.1f, 70}, false}, {{110, 90.1f}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(n->hitTest(c.world), c.hit) << c.world.x << "," << c.world.y;
+    }
+    // An area of the node's own space instead of the content.
+    EXPECT_TRUE(n->hitTest({130, 50}, Rect(10, 0, 5, 5)));
+    EXPECT_FALSE(n->hitTest({110, 70}, Rect(10, 0, 5, 5)));
+    // Rotated a quarter turn clockwise about its corner, the node lies below its parent's origin.
+    n->setRotation(90);
+    EXPECT_TRUE(n->hitTest({130, 40}));
+    EXPECT_FALSE(n->hitTest({110, 70}));
+    // Scaled to nothing, it is hit nowhere (not even where its corner sits).
+    n->setRotation(0);
+    n->setScale(0);
+    EXPECT_FALSE(n->hitTest({100, 50}));
+    EXPECT_FALSE(n->hitTest({0, 0}));
+}
+
 TEST(NodeVisitTest, DrawOrderVisibilityAndChangedFlags) {
     std::vector<std::string> log;
     RefPtr<RecordingNode> root = RecordingNode::create(&log, "root");

@@ -311,14 +311,14 @@ TEST_F(LifecycleTest, DestroyedNodeEndsItsActionsAndTimers) {
     n->runAction(
         RepeatForever::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++ticks; })})));
     n->schedule([&ticks](float) { ticks += 100; }, "t", 0.0f);
-    EXPECT_EQ(ActionManager::getInstance().getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(Director::getInstance()->getActionManager().getNumberOfRunningActions(), 1u);
     n->retain();
     n->removeFromParentAndCleanup(false);  // keeps actions and timers, but the node goes off stage: paused
     n->release();
     frames(3, 0.1f);
     EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(ActionManager::getInstance().getNumberOfRunningActions(), 0u);
-    EXPECT_EQ(Scheduler::getInstance().timerCount(), 0u);
+    EXPECT_EQ(Director::getInstance()->getActionManager().getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(Director::getInstance()->getScheduler().timerCount(), 0u);
 }
 
 TEST(ColorCascadeTest, DisplayedValuesTable) {

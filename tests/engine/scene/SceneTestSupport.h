@@ -7,6 +7,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/RefPtr.h"
+#include "engine/director/Director.h"
 #include "engine/director/FrameDriver.h"
 #include "engine/director/Scheduler.h"
 #include "engine/scene/Node.h"
@@ -27,8 +28,8 @@ protected:
         scene->onExit();
         scene->cleanup();
         scene = nullptr;
-        engine::Scheduler::getInstance().unscheduleAll();
-        engine::ActionManager::getInstance().removeAllActions();
+        engine::Director::getInstance()->getScheduler().unscheduleAll();
+        engine::Director::getInstance()->getActionManager().removeAllActions();
         engine::stepEngineFrame(0.0f);
     }
     /// A new node added to the scene.

@@ -6,8 +6,10 @@
 
 #include "DirectorTestSupport.h"
 #include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
+#include "engine/director/FrameDriver.h"
 #include "engine/director/TransitionScene.h"
 #include "engine/platform/MainThread.h"
 #include "support/TestSupport.h"
@@ -78,8 +80,6 @@ public:
     }
     void TearDown() override {
         director.reset();
-        Scheduler::getInstance().unscheduleAll();
-        ActionManager::getInstance().removeAllActions();
         stepEngineFrame(0.0f);
         Scene::setDefaultSize({768, 1663});
     }
@@ -188,7 +188,7 @@ TEST_F(DirectorTest, ReplacingTheSceneTakesEffectAtTheStartOfTheNextFrame) {
     auto* b = LoggingScene::create("b", &log);
     listen(b, "b");
     bool asked = false;
-    Scheduler::getInstance().scheduleUpdate(a, 0, false, [&](float) {
+    director->getScheduler().scheduleUpdate(a, 0, false, [&](float) {
         if (!asked) {
             asked = true;
             director->replaceScene(b);
@@ -310,7 +310,7 @@ TEST_F(DirectorTest, ASceneAskedForWhileTheFadeEndsStillWins) {
         frame();
         director->replaceScene(TransitionFade::create(0.25f, b.get()));
         int frames = 0;
-        Scheduler::getInstance().scheduleUpdate(a.get(), 0, false, [&](float) {
+        director->getScheduler().scheduleUpdate(a.get(), 0, false, [&](float) {
             if (++frames == askAt) {
                 director->replaceScene(c.get());
             }
@@ -354,8 +354,8 @@ TEST_F(DirectorTest, OneFrameRunsInputSchedulerActionsPoolThenDrawing) {
         return false;
     };
     director->getEventDispatcher().addEventListenerWithSceneGraphPriority(l, node);
-    Scheduler::getInstance().scheduleUpdate(node, 0, false, [this](float) { log.push_back("update"); });
-    Scheduler::getInstance().schedule(
+    director->getScheduler().scheduleUpdate(node, 0, false, [this](float) { log.push_back("update"); });
+    director->getScheduler().schedule(
         [this](float) {
             log.push_back("timer");
             (new Noisy(&log))->autorelease();
@@ -375,6 +375,39 @@ TEST_F(DirectorTest, OneFrameRunsInputSchedulerActionsPoolThenDrawing) {
     EXPECT_FLOAT_EQ(director->getDeltaTime(), 0.25f);
 }
 
+TEST_F(DirectorTest, NodesRunOnTheSchedulerAndActionsOfTheDirectorTheyWereMadeUnder) {
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    int ticks = 0;
+    node->schedule([&ticks](float) { ++ticks; }, "tick");
+    node->runAction(MoveBy::create(0.25f, {10, 0}));
+    EXPECT_EQ(node->getOwner(), director.get());
+    director->runWithScene(scene);
+
+    // The process-wide director's frames do not step them.
+    Director* processWide = Director::getInstance();
+    ASSERT_NE(processWide, director.get());
+    stepEngineFrame(0.125f, processWide->getScheduler(), processWide->getActionManager());
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 0));
+
+    frame();
+    frame();
+    frame();
+    EXPECT_GE(ticks, 2);
+    EXPECT_EQ(node->getPosition(), Vec2(10, 0));
+
+    // Once the director is gone the node has nothing left to stop, and schedules on whoever owns nodes now.
+    RefPtr<Node> kept(node);
+    director.reset();
+    EXPECT_EQ(kept->getOwner(), nullptr);
+    kept->pause();
+    kept->stopAllActions();
+    kept->unscheduleAllCallbacks();
+    EXPECT_FALSE(kept->isScheduled("tick"));
+}
+
 TEST_F(DirectorTest, StoppedAnimationHaltsTheLoopDropsInputAndCancelsHeldTouches) {
     auto* scene = Scene::create();
     director->runWithScene(scene);
@@ -383,7 +416,7 @@ TEST_F(DirectorTest, StoppedAnimationHaltsTheLoopDropsInputAndCancelsHeldTouches
     scene->addChild(node);
     listen(node, "n");
     int updates = 0;
-    Scheduler::getInstance().scheduleUpdate(node, 0, false, [&updates](float) { ++updates; });
+    director->getScheduler().scheduleUpdate(node, 0, false, [&updates](float) { ++updates; });
     director->queueTouches(Code::BEGAN, {{1, 10, 10}});
     frame();
     EXPECT_EQ(take(), (Log{"n:began#0", "draw"}));

@@ -4,11 +4,11 @@
 #include <functional>
 #include <numbers>
 
-#include "SceneTestSupport.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Tween.h"
+#include "engine/scene/SceneTestSupport.h"
 
 namespace engine {
 namespace {

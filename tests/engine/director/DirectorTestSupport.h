@@ -7,6 +7,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/RefPtr.h"
+#include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/FrameDriver.h"
 #include "engine/director/Scheduler.h"
@@ -34,8 +35,8 @@ public:
         scene->cleanup();
         scene = nullptr;
         touches.clear();
-        engine::Scheduler::getInstance().unscheduleAll();
-        engine::ActionManager::getInstance().removeAllActions();
+        engine::Director::getInstance()->getScheduler().unscheduleAll();
+        engine::Director::getInstance()->getActionManager().removeAllActions();
         engine::stepEngineFrame(0.0f);
     }
 

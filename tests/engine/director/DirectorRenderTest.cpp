@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "../nodes/NodesTestSupport.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
@@ -13,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/nodes/NodesTestSupport.h"
 
 namespace engine {
 namespace {
@@ -72,8 +72,6 @@ TEST_F(DirectorRenderTest, FramesAreDrawnThroughTheAttachedRendererWithTheViewMe
         gl->bindFramebuffer(0);
         gl->discardQueued();
     }
-    Scheduler::getInstance().unscheduleAll();
-    ActionManager::getInstance().removeAllActions();
     Scene::setDefaultSize({768, 1663});
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "SceneTestSupport.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/director/Scheduler.h"
 #include "engine/platform/MainThread.h"
+#include "engine/scene/SceneTestSupport.h"
 
 namespace engine {
 namespace {
@@ -20,7 +20,8 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenTimersThenMainThreadQueue) {
     };
     for (auto c : {Case{"p5", 5}, Case{"n3a", -3}, Case{"zero", 0}, Case{"n3b", -3}}) {
         Node* n = addNode(c.name);
-        Scheduler::getInstance().scheduleUpdate(n, c.priority, false, [&log, c](float) { log.push_back(c.name); });
+        Director::getInstance()->getScheduler().scheduleUpdate(n, c.priority, false,
+                                                               [&log, c](float) { log.push_back(c.name); });
     }
     Node* t = addNode();
     t->schedule([&](float) { log.push_back("timer"); }, "t", 0.0f);
@@ -159,20 +160,20 @@ TEST_F(SchedulerTest, PauseResumeAndDestroyedTargets) {
     frames(1, 0.1f);
     EXPECT_EQ(calls, 3);
     EXPECT_NEAR(total, 0.3f, 1e-5);  // paused frames add nothing
-    EXPECT_TRUE(Scheduler::getInstance().hasUpdate(n));
+    EXPECT_TRUE(Director::getInstance()->getScheduler().hasUpdate(n));
 
     // A plain Ref target that is destroyed: its timer is dropped, never called with a dangling capture.
     struct Token : public Ref {};
     auto* token = new Token();
     WeakPtr<Token> weak = token;
     int tokenCalls = 0;
-    Scheduler::getInstance().schedule([&](float) { ++tokenCalls; }, token, "tok", 0.0f);
+    Director::getInstance()->getScheduler().schedule([&](float) { ++tokenCalls; }, token, "tok", 0.0f);
     frames(2, 0.1f);
     token->release();
     EXPECT_FALSE(weak);
     frames(2, 0.1f);
     EXPECT_EQ(tokenCalls, 1);
-    EXPECT_FALSE(Scheduler::getInstance().isScheduled("tok", token));
+    EXPECT_FALSE(Director::getInstance()->getScheduler().isScheduled("tok", token));
 }
 
 }  // namespace
