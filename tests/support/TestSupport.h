@@ -5,6 +5,10 @@
 
 #include "engine/base/Log.h"
 
+namespace engine {
+class Image;
+}
+
 namespace testsupport {
 
 /// A fresh folder under the system temp folder, removed with everything in it when the object goes.
@@ -47,5 +51,11 @@ std::string testdataDir();
 std::string resourcesDir();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& data);
+
+/// Compares the image with the PNG at `goldenPath` within a per-channel tolerance. With PIXELART_UPDATE_GOLDEN=1 in
+/// the environment the golden is (re)written instead. On a mismatch the actual image is saved in the temp folder as
+/// `name`.actual.png and the message names it; "" when they match.
+std::string compareWithGolden(const engine::Image& image, const std::string& goldenPath, const std::string& name,
+                              int tolerance);
 
 }  // namespace testsupport
