@@ -137,8 +137,8 @@ void writeSolidPng(const std::string& path, int w, int h, engine::Color4B color)
         px[i] = color.r, px[i + 1] = color.g, px[i + 2] = color.b, px[i + 3] = color.a;
     }
     engine::Image image;
-    image.initWithRawData(w, h, engine::Image::PixelFormat::RGBA8888, std::move(px));
-    image.saveToFile(path);
+    ASSERT_TRUE(image.initWithRawData(w, h, engine::Image::PixelFormat::RGBA8888, std::move(px)));
+    ASSERT_TRUE(image.saveToFile(path)) << path;
 }
 
 }  // namespace frameworktest
