@@ -167,7 +167,7 @@ void KZLayer::visit(engine::DrawContext& context) {
             r.setScissorEnabled(true);
         });
     }
-    KZNode::visit(context);
+    visitContent(context);
     if (rc != nullptr) {
         std::shared_ptr<ClipState> state = clip_;
         rc->getRenderer().addCustom(z, [state](engine::Renderer& r) {

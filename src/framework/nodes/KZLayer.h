@@ -48,6 +48,10 @@ public:
 
     void visit(engine::DrawContext& context) override;
 
+protected:
+    /// Draws the layer and its children inside the clip (subclasses may walk fewer children).
+    virtual void visitContent(engine::DrawContext& context) { KZNode::visit(context); }
+
 private:
     struct ClipState {
         engine::PixelBox lastBox;

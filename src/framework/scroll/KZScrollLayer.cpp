@@ -94,6 +94,7 @@ bool KZScrollLayer::initWithItems(const KZScrollItems& items, const Rect& scroll
         }
     }
     removeAllChildrenWithCleanup(true);
+    rangeFirst_ = rangeLast_ = -1;
     contentWidth_ = contentHeight_ = 0.0f;
     pageCount_ = currentPage_ = lastNotifiedPage_ = 0.0f;
     firstPageLoaded_ = false;
@@ -191,6 +192,7 @@ bool KZScrollLayer::initWithSubNodes(bool clip) {
     selectedItem_ = -1;
     preSelectedItem_ = -2;
     items_.clear();
+    rangeFirst_ = rangeLast_ = -1;
     std::vector<Node*> children;
     for (Node* child : getChildren()) {
         if (KZBase::convertToKZBase(child) != nullptr) {
@@ -501,6 +503,7 @@ void KZScrollLayer::removeItem(int index, float duration, bool removeNode, Scrol
         removed->getContentNode()->removeFromParent();
     }
     items_.erase(items_.begin() + index);
+    rangeFirst_ = rangeLast_ = -1;
     scheduleOnce(
         [this, callback](float) {
             refreshScrollContent();
@@ -541,6 +544,7 @@ float KZScrollLayer::insertItem(int index, KZScrollItem* item, float duration, S
         before += cellLength(*items_[static_cast<size_t>(i)]);
     }
     items_.insert(items_.begin() + index, engine::RefPtr<KZScrollItem>(item));
+    rangeFirst_ = rangeLast_ = -1;
     engine::RefPtr<Node> node(item->getContentNode());
     const float sign = horizontal_ ? 1.0f : -1.0f;
     const float origin = horizontal_ ? (fromSubNodes_ ? 0.0f : scrollRect_.origin.x)
@@ -770,13 +774,61 @@ void KZScrollLayer::lazyLoadPage(int page, bool loadFlag) {
     float position = 0.0f;
     getPageItems(page > 0 ? page - 1 : page, first, unused, position);
     getPageItems(page + 1 < count ? page + 1 : page, unused, last, position);
-    for (int i = 0; i < getItemCount(); ++i) {
-        KZScrollItem& item = *items_[static_cast<size_t>(i)];
-        const bool inRange = i >= first && i <= last;
-        if (inRange) {
-            item.getContentBase()->loadSpriteTexture(loadFlag);
+    // A hidden item refuses touches anyway; without its listener the dispatcher does not walk it either, so a
+    // touch costs the same for 500 items as for 5,000.
+    auto hide = [](KZScrollItem& item) {
+        item.getContentNode()->setVisible(false);
+        KZBase* base = item.getContentBase();
+        if (!base->isInvisibleTouchAble() && !base->isTouching() && base->isAutoRegisterTouchEventListener()) {
+            base->removeTouchEventListener();
         }
-        item.getContentNode()->setVisible(inRange);
+    };
+    // Only the previous range can hold visible items: hide what leaves it.
+    const int from = rangeFirst_ >= 0 ? rangeFirst_ : 0;
+    const int to = rangeFirst_ >= 0 ? std::min(rangeLast_, getItemCount() - 1) : getItemCount() - 1;
+    for (int i = from; i <= to; ++i) {
+        if (i < first || i > last) {
+            hide(*items_[static_cast<size_t>(i)]);
+        }
+    }
+    for (int i = first; i <= last; ++i) {
+        KZScrollItem& item = *items_[static_cast<size_t>(i)];
+        item.getContentBase()->loadSpriteTexture(loadFlag);
+        item.getContentNode()->setVisible(true);
+        if (isRunning()) {
+            item.getContentBase()->autoAddTouchEventListener();
+        }
+    }
+    rangeFirst_ = first;
+    rangeLast_ = last;
+}
+
+void KZScrollLayer::visitContent(engine::DrawContext& context) {
+    if (!lazyLoad_ || rangeFirst_ < 0 || hasProtectedNode()) {
+        KZLayer::visitContent(context);
+        return;
+    }
+    const bool changed = prepareVisit();
+    const std::vector<Node*>& children = getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        children[i]->visit(context);
+    }
+    ++context.drawnNodes;
+    draw(context, visitWorldTransform(), changed);
+    if (children.size() - i != items_.size()) {
+        // Children besides the items (or items elsewhere): walk them all.
+        for (; i < children.size(); ++i) {
+            children[i]->visit(context);
+        }
+        return;
+    }
+    const int last = std::min(rangeLast_, getItemCount() - 1);
+    for (int k = rangeFirst_; k <= last; ++k) {
+        Node* node = items_[static_cast<size_t>(k)]->getContentNode();
+        if (node->getParent() == this) {
+            node->visit(context);
+        }
     }
 }
 

@@ -128,6 +128,10 @@ public:
 protected:
     explicit KZScrollLayer(bool horizontal);
 
+    /// With lazy loading, only the items of the loaded range are walked (the others are hidden), so a frame costs
+    /// the same for 500 items as for 5,000.
+    void visitContent(engine::DrawContext& context) override;
+
     float mainPosition() const { return horizontal_ ? getPositionX() : getPositionY(); }
     float mainScale() const { return horizontal_ ? getScaleX() : getScaleY(); }
     float cellLength(const KZScrollItem& item) const { return horizontal_ ? item.getWidth() : item.getHeight(); }
@@ -154,6 +158,8 @@ protected:
     engine::Vec2 firstPagePosition_;
     bool pageScrollAni_ = true, firstPageLoaded_ = false, paused_ = false, limitScroll_ = false;
     bool lazyLoad_ = false, paging_ = false;
+    /// The items lazyLoadPage() left visible (by index), or -1 when the list changed since.
+    int rangeFirst_ = -1, rangeLast_ = -1;
     engine::Vec2 lastTouchPoint_;
     std::string itemSelectedSuffix_, itemSelectedFile_;
     bool hasItemSelectedLook_ = false;

@@ -265,6 +265,15 @@ TEST_F(KZScrollLayerDrawTest, LazyLoadingLoadsAroundTheShownPage) {
     EXPECT_FALSE(loaded(25));
     EXPECT_FALSE(list->getItem(5)->getContentNode()->isVisible());  // loaded before, hidden now
     EXPECT_TRUE(list->getItem(12)->getContentNode()->isVisible());
+    // Hidden items leave the dispatcher alone until they show again.
+    list->getItem(12)->getContentBase()->setClickAble(true);
+    EXPECT_TRUE(list->getItem(12)->getContentBase()->hasTouchEventListener());
+    list->getItem(5)->getContentBase()->setClickAble(true);
+    list->getItem(24)->getContentBase()->setClickAble(true);
+    EXPECT_TRUE(list->getItem(24)->getContentBase()->hasTouchEventListener());
+    list->showPage(1, false, false);
+    EXPECT_TRUE(list->getItem(5)->getContentBase()->hasTouchEventListener());
+    EXPECT_FALSE(list->getItem(24)->getContentBase()->hasTouchEventListener());
     engine::FileUtils::getInstance()->setSearchPaths({testsupport::resourcesDir()});
 }
 
