@@ -312,3 +312,74 @@ TEST_F(KZScrollLayerTest, BadInputDoesNothingHarmful) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Indicator : engine::Node, framework::KZPageIndicator {
+    static Indicator* create() {
+        auto* n = new Indicator();
+        n->init();
+        n->autorelease();
+        return n;
+    }
+    void setPageCount(int c) override { count = c; }
+    void setSelectedPage(int p) override { selected = p; }
+    int count = -1, selected = -1;
+};
+
+// A layout's children become the items: each cell reaches halfway to its neighbours; the layout background stays
+// put while the content scrolls; pausing stops the drag until the delayed resume; the indicator follows the pages.
+TEST_F(KZScrollLayerTest, LayoutChildrenBecomeItemsAndTheRestOfTheControls) {
+    KZHScrollLayer* list = KZHScrollLayer::create();
+    list->setContentSize({500, 200});
+    list->setPosition(0, 100);
+    for (float x : {260.0f, 50.0f, 150.0f}) {  // out of order on purpose
+        KZSprite* s = block(80, 100);
+        s->setPosition(x, 100);
+        list->addChild(s);
+    }
+    list->addChild(engine::Node::create());  // not a framework node: no item
+    scene->addChild(list);
+    ASSERT_TRUE(list->initWithSubNodes(true));
+    ASSERT_EQ(list->getItemCount(), 3);
+    EXPECT_FLOAT_EQ(list->getItem(0)->getContentNode()->getPositionX(), 50);
+    EXPECT_FLOAT_EQ(list->getItem(0)->getWidth(), 100);        // 0 .. halfway between 90 and 110
+    EXPECT_FLOAT_EQ(list->getItem(1)->getWidth(), 205 - 100);  // .. halfway between 190 and 220
+    EXPECT_FLOAT_EQ(list->getItem(2)->getWidth(), 300 - 205);  // .. its own right edge
+    EXPECT_EQ(list->getScrollRect(), Rect(0, 100, 500, 200));
+    EXPECT_FLOAT_EQ(list->getContentWidth(), 300);
+
+    Node* background = Node::create();
+    background->setTag(KZScrollLayer::kBackgroundTag);
+    list->getProtectedNode()->addChild(background);
+    list->lockLayerJsonBackground();
+    frames(2);
+    EXPECT_EQ(background->getPosition(), Vec2(250, 100));  // the window's centre in the layer
+    list->setPositionX(-40);
+    frames(1);
+    EXPECT_EQ(background->getPosition(), Vec2(290, 100));
+
+    list->setPositionX(0);
+    list->pauseScroll();
+    drag({300, 200}, {200, 200}, 0.25f);
+    EXPECT_FLOAT_EQ(list->getPositionX(), 0);
+    list->resumeScroll();
+    EXPECT_TRUE(list->isScrollPaused());
+    wait(0.15f);
+    EXPECT_FALSE(list->isScrollPaused());
+
+    KZHScrollLayer* pages = addList(12);
+    pages->setPaging(true);
+    Indicator* indicator = Indicator::create();
+    pages->setPageChangedTrackbar(indicator);
+    EXPECT_EQ(indicator->count, 3);
+    pages->showLast(true, false);
+    EXPECT_EQ(indicator->selected, 2);
+    EXPECT_FLOAT_EQ(pages->getPositionX(), -1000);
+    pages->setPaging(false);
+    pages->showPage(0, true, false);
+    pages->showLast(true, false);  // not paging: the far end of the content
+    EXPECT_FLOAT_EQ(pages->getPositionX(), -700);
+}
+
+}  // namespace

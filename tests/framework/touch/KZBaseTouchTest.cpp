@@ -501,3 +501,40 @@ TEST_F(KZBaseTouchTest, FollowingAndCloning) {
 }
 
 }  // namespace
+
+namespace {
+
+using KZBaseFadeTest = frameworktest::TouchTest;
+
+// Fades reach the node and, where it does not cascade, its children; an opacity-cascading layer fades as one.
+TEST_F(KZBaseFadeTest, FadesReachChildrenUnlessTheParentCascades) {
+    framework::KZLayer* layer = framework::KZLayer::create();
+    layer->setCascadeOpacityEnabled(false);
+    engine::Node* plain = engine::Node::create();
+    framework::KZLayer* inner = framework::KZLayer::create();
+    layer->addChild(plain);
+    layer->addChild(inner);
+    scene->addChild(layer);
+    layer->setVisible(false);
+    layer->runActionFadeIn(0.2f, 0.1f, true);
+    EXPECT_EQ(plain->getOpacity(), 0);
+    wait(0.35f);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(plain->getOpacity(), 255);
+    EXPECT_EQ(inner->getOpacity(), 255);
+
+    layer->runActionFadeOut(0.2f, 0.0f, true);
+    wait(0.25f);
+    EXPECT_EQ(plain->getOpacity(), 0);
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_FALSE(layer->isVisible());
+
+    inner->setOpacity(120);
+    inner->saveCurrentOpacity();
+    inner->setOpacity(255);
+    inner->runActionFadeInSavedOpacity(0.1f);
+    wait(0.15f);
+    EXPECT_EQ(inner->getOpacity(), 120);  // inner cascades: faded itself, to its saved value
+}
+
+}  // namespace
