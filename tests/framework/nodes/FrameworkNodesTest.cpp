@@ -6,6 +6,7 @@
 #include "../touch/FrameworkTestSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "framework/nodes/KZButton.h"
@@ -295,6 +296,30 @@ TEST_F(FrameworkNodesTest, ButtonsAnimateTheirPresses) {
     wait(0.7f);
     EXPECT_NEAR(squash->getScaleX(), 1.0f, 1e-3);
     EXPECT_EQ(squash->getPosition(), Vec2(400, 200));
+}
+
+TEST_F(FrameworkNodesTest, ButtonTitleSitsInTheMiddleAndShowsOnlyWithText) {
+    KZButton* button = KZButton::create("btn.png");
+    button->setTitle(nullptr);
+    engine::Label* title = button->getTitleControl();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->isVisible());
+    EXPECT_EQ(title->getPosition(), Vec2(20, 10));
+    button->setTitle("Play");
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->getString(), "Play");
+    button->setTitle("Other", "fonts/DejaVuSans.ttf", 20, engine::Color3B::RED);  // a title exists: nothing
+    EXPECT_EQ(button->getTitleControl(), title);
+    EXPECT_EQ(title->getString(), "Play");
+    button->setTitleFont("fonts/DejaVuSans.ttf");
+    button->setTitleFontSize(18.7f);
+    EXPECT_FLOAT_EQ(title->getTTFConfig().fontSize, 18.0f);
+    button->setTitleColor(engine::Color3B::RED);
+    EXPECT_EQ(title->getColor(), engine::Color3B::RED);
+    // The button keeps the first size it is given (a layout's): later ones do not change it.
+    button->setContentSize({60, 30});
+    button->setContentSize({200, 200});
+    EXPECT_EQ(button->getContentSize(), engine::Size(60, 30));
 }
 
 TEST_F(FrameworkNodesTest, ImageViewsStretchOrSliceAndCanKeepTheirSize) {
