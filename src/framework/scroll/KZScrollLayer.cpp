@@ -18,6 +18,10 @@ using engine::Vec2;
 int KZScrollLayer::s_scheduleNo = 0;
 
 namespace {
+constexpr float kMaxPages = 1e6f;
+}  // namespace
+
+namespace {
 
 template <typename T>
 T* makeLayer() {
@@ -176,6 +180,8 @@ void KZScrollLayer::computePageCount() {
     } else {
         const float ratio = l / v;
         pageCount_ = std::floor(ratio) + (ratio - std::floor(ratio) > 0.05f ? 1.0f : 0.0f);
+        // Pages are counted in ints elsewhere; a window of almost no size must not overflow them.
+        pageCount_ = std::min(pageCount_, kMaxPages);
     }
     currentPage_ = lastNotifiedPage_ = 0.0f;
     firstPageLoaded_ = false;
@@ -672,7 +678,7 @@ float KZScrollLayer::getPageFromPosition(float position) const {
     if (page >= pageCount_) {
         page = pageCount_ - 1.0f;
     }
-    return page;
+    return std::max(page, -kMaxPages);
 }
 
 float KZScrollLayer::getCurrentPage() {

@@ -286,9 +286,8 @@ TEST_F(KZScrollLayerTest, BadInputDoesNothingHarmful) {
         Rect window;
     };
     const Case cases[] = {
-        {"no items", 0, Rect(0, 100, 500, 200)},
-        {"negative size", 10, Rect(0, 100, -500, -200)},
-        {"zero size", 10, Rect(0, 100, 0, 0)},
+        {"no items", 0, Rect(0, 100, 500, 200)},      {"negative size", 10, Rect(0, 100, -500, -200)},
+        {"zero size", 10, Rect(0, 100, 0, 0)},        {"almost no size", 10, Rect(0, 100, 1e-30f, 1e-30f)},
         {"NaN window", 10, Rect(nan, 100, nan, 200)},
     };
     for (const Case& c : cases) {
