@@ -5,6 +5,7 @@
 
 #include "FrameworkTestSupport.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Layer.h"
 #include "framework/nodes/KZLayer.h"
 #include "support/TestSupport.h"
 
@@ -386,6 +387,19 @@ TEST_F(KZBaseTouchTest, ListenersFollowTheSettingsAndTheStage) {
     scene->addChild(pad);
     EXPECT_TRUE(pad->hasTouchEventListener());
 
+    // Registered by hand: entering and leaving the stage leave the listeners alone.
+    KZLayer* manual = addPad({400, 400}, "manual");
+    manual->setAutoRegisterTouchEventListener(false, true);
+    logClicks(manual);
+    EXPECT_FALSE(manual->hasTouchEventListener());
+    manual->addTouchEventListener(true, false);
+    tap(450, 450);
+    EXPECT_EQ(take(), Log{"manual:click"});
+    engine::RefPtr<KZLayer> keepManual(manual);
+    manual->removeFromParent();
+    EXPECT_TRUE(manual->hasTouchEventListener());
+    manual->removeTouchEventListener();
+
     // NaN from the platform: no claim, and a drag in progress keeps a finite position.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     tap(nan, nan);
@@ -488,6 +502,10 @@ TEST_F(KZBaseTouchTest, FollowingAndCloning) {
     original->setLocalZOrder(7);
     original->setUserTag(3.5f);
     logClicks(original);
+    engine::LayerColor* swatch = engine::LayerColor::create(engine::Color4B(10, 20, 30, 40), 12, 14);
+    swatch->setPosition(3, 4);
+    original->addChild(swatch, 2, 77);
+    KZLayer* part = addPad({5, 5}, "part", original);
     KZBase* copy = original->cloneToNode(holder, KZBase::kOwnZOrder, true, true);
     ASSERT_NE(copy, nullptr);
     Node* n = copy->nodeInstance();
@@ -498,6 +516,15 @@ TEST_F(KZBaseTouchTest, FollowingAndCloning) {
     EXPECT_EQ(copy->getUserTag(), 3.5f);
     EXPECT_EQ(n->getName(), "original");
     EXPECT_TRUE(copy->isClickAble());
+    // Children come along: framework ones cloned, known plain kinds copied one level deep.
+    auto* swatchCopy = dynamic_cast<engine::LayerColor*>(n->getChildByTag(77));
+    ASSERT_NE(swatchCopy, nullptr);
+    EXPECT_EQ(swatchCopy->getContentSize(), engine::Size(12, 14));
+    EXPECT_EQ(swatchCopy->getOpacity(), 40);
+    EXPECT_EQ(swatchCopy->getPosition(), Vec2(3, 4));
+    EXPECT_EQ(swatchCopy->getLocalZOrder(), 2);
+    EXPECT_NE(n->getChildByName("part"), nullptr);
+    EXPECT_NE(n->getChildByName("part"), part);
 }
 
 }  // namespace
