@@ -122,6 +122,26 @@ TEST_F(KZScrollLayerTest, ReleaseFlingsSettlesAndBounces) {
     }
 }
 
+// A vertical list flings upwards to show later items and settles on its top end.
+TEST_F(KZScrollLayerTest, VerticalListFlingsUpAndSettles) {
+    KZVScrollLayer* column = KZVScrollLayer::create();
+    column->initWithItems(blocks(10, 300, 100, 0), Rect(0, 100, 300, 400), nullptr, false, 255, engine::Color3B::WHITE,
+                          false, false, true);
+    column->setOnScrollStoped([this](KZScrollLayer*) { ++stops; });
+    scene->addChild(column);
+    EXPECT_EQ(stops, 1);  // entering shows the first page, at once
+    stops = 0;
+    drag({150, 200}, {150, 280}, 0.1f);
+    EXPECT_NEAR(column->getPositionY(), 80, 1e-3);
+    wait(0.4f);
+    EXPECT_NEAR(column->getPositionY(), 240, 1e-3);
+    drag({150, 200}, {150, 600}, 0.1f);  // far past the end: overshoot, then the end
+    wait(0.5f);
+    EXPECT_NEAR(column->getPositionY(), column->getMaxPosition(), 1e-3);
+    EXPECT_FLOAT_EQ(column->getMaxPosition(), 600);
+    EXPECT_EQ(stops, 2);
+}
+
 // Beyond an end the content follows the finger by step x 50 / (distance beyond + 50).
 TEST_F(KZScrollLayerTest, RubberBandStiffensBeyondTheEnds) {
     KZHScrollLayer* list = addList();

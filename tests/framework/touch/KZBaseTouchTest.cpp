@@ -276,6 +276,26 @@ TEST_F(KZBaseTouchTest, PinchZoomsAndRotatesWithinLimits) {
     release(200, 800, 0);
 }
 
+// With the pinch centre on, the anchor moves to the point between the fingers without the node jumping.
+TEST_F(KZBaseTouchTest, PinchAtCentreMovesTheAnchorInPlace) {
+    KZLayer* pad = addPad({100, 100});
+    pad->setIgnoreAnchorPointForPosition(false);
+    pad->setAnchorPoint(Vec2(0, 0));
+    pad->setZoomAble(true, true);
+    EXPECT_EQ(KZBase::nodeKZInstanceType(pad), 2);
+    EXPECT_EQ(KZBase::nodeKZInstanceType(nullptr), 0);
+    const Vec2 corner = pad->convertToWorldSpace(Vec2());
+    press(120, 140, 0);
+    press(220, 180, 1);
+    EXPECT_NEAR(pad->getAnchorPoint().x, 70.0f / 200.0f, 1e-4);
+    EXPECT_NEAR(pad->getAnchorPoint().y, 60.0f / 200.0f, 1e-4);
+    EXPECT_NEAR(pad->convertToWorldSpace(Vec2()).x, corner.x, 1e-3);
+    EXPECT_NEAR(pad->convertToWorldSpace(Vec2()).y, corner.y, 1e-3);
+    EXPECT_EQ(pad->getPosition(), Vec2(170, 160));
+    release(220, 180, 1);
+    release(120, 140, 0);
+}
+
 // Finger B on another node is refused while finger A is tracked, unless that node lets several fingers in; the
 // same finger may begin on several nodes that do not swallow.
 TEST_F(KZBaseTouchTest, OneTrackedFingerAtATimeUnlessANodeOptsOut) {
