@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
+
+#include "engine/platform/Image.h"
 
 namespace testsupport {
 namespace {
@@ -115,6 +118,44 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
+}
+
+std::string compareWithGolden(const engine::Image& image, const std::string& goldenPath, const std::string& name,
+                              int tolerance) {
+    namespace fs = std::filesystem;
+    const char* update = std::getenv("PIXELART_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        fs::create_directories(fs::path(goldenPath).parent_path());
+        return image.saveToFile(goldenPath) ? "" : "cannot write " + goldenPath;
+    }
+    engine::Image golden;
+    if (!golden.initWithImageFile(goldenPath)) {
+        return "golden " + goldenPath + " unreadable; make it with PIXELART_UPDATE_GOLDEN=1 and look at it";
+    }
+    const std::string actual = (fs::temp_directory_path() / (name + ".actual.png")).string();
+    if (golden.getWidth() != image.getWidth() || golden.getHeight() != image.getHeight()) {
+        image.saveToFile(actual);
+        return name + ": size differs from the golden; actual in " + actual;
+    }
+    const int bpp = image.getBytesPerPixel(), gbpp = golden.getBytesPerPixel();
+    for (int y = 0; y < image.getHeight(); ++y) {
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const size_t i = static_cast<size_t>(y) * image.getWidth() + x;
+            const uint8_t* a = image.getData() + i * bpp;
+            const uint8_t* g = golden.getData() + i * gbpp;
+            int d = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int av = c < bpp ? a[c] : 255, gv = c < gbpp ? g[c] : 255;
+                d = std::max(d, std::abs(av - gv));
+            }
+            if (d > tolerance) {
+                image.saveToFile(actual);
+                return name + ": channel difference " + std::to_string(d) + " at (" + std::to_string(x) + "," +
+                       std::to_string(y) + "); actual in " + actual;
+            }
+        }
+    }
+    return "";
 }
 
 }  // namespace testsupport

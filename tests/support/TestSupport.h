@@ -7,6 +7,10 @@
 
 #include "engine/base/Log.h"
 
+namespace engine {
+class Image;
+}
+
 namespace testsupport {
 
 /// A fresh folder under the system temp folder, removed with everything in it when the object goes.
@@ -55,6 +59,12 @@ bool underCI();
 /// What to install for the GL tests, for the message of a missing GL context.
 extern const char* const kGLInstallHint;
 void writeFile(const std::string& path, const std::string& data);
+
+/// Compares the image with the PNG at `goldenPath` within a per-channel tolerance. With PIXELART_UPDATE_GOLDEN=1 in
+/// the environment the golden is (re)written instead. On a mismatch the actual image is saved in the temp folder as
+/// `name`.actual.png and the message names it; "" when they match.
+std::string compareWithGolden(const engine::Image& image, const std::string& goldenPath, const std::string& name,
+                              int tolerance);
 
 }  // namespace testsupport
 
