@@ -94,8 +94,8 @@ struct ScrollScene {
         scene->onExitTransitionDidStart();
         scene->onExit();
         scene->cleanup();
-        Scheduler::getInstance().unscheduleAll();
-        ActionManager::getInstance().removeAllActions();
+        Director::getInstance()->getScheduler().unscheduleAll();
+        Director::getInstance()->getActionManager().removeAllActions();
         stepEngineFrame(0.0f);
     }
 };

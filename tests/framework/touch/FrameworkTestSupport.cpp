@@ -34,8 +34,8 @@ void TouchTest::SetUp() {
 
 void TouchTest::TearDown() {
     Director::getInstance()->end();
-    engine::Scheduler::getInstance().unscheduleAll();
-    engine::ActionManager::getInstance().removeAllActions();
+    Director::getInstance()->getScheduler().unscheduleAll();
+    Director::getInstance()->getActionManager().removeAllActions();
     engine::stepEngineFrame(0.0f);
     scene = nullptr;
     engine::stepEngineFrame(0.0f);
