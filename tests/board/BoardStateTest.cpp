@@ -400,6 +400,8 @@ TEST_F(BoardStateTest, ABrushFillOfFiveCellsInALineHasFiveWavesAndBlocksUntilDra
     EXPECT_EQ(state->getSelectedNumber(), 0);
     EXPECT_EQ(saves()->getUseColorBrushCount(), 1);
     EXPECT_EQ(saves()->getClickColoringCount(), 0);
+    state->onDragStarted();
+    EXPECT_EQ(saves()->getDragColoringCount(), 0) << "drags with the brush are not colouring drags";
     EXPECT_TRUE(state->isFilling());
     state->beginTouch();
     EXPECT_FALSE(state->coloringBlockByWorldPos(centre(5, 0), false, changes));
