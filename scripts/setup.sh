@@ -20,6 +20,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     xvfb xauth
+    xdotool             # answers SDL message boxes in the host test under Xvfb
 )
 
 SUDO=""
