@@ -201,7 +201,7 @@ public:
     static engine::Rect calculateAABBInWorld(const engine::Node* node);
     /// The node and every ancestor are visible.
     static bool isVisibleInParent(const engine::Node* node);
-    /// Depth-first search of the descendants; each level checks its direct children first.
+    /// Depth-first search of the descendants; each level looks at its own children before going deeper.
     static engine::Node* findChildByTag(const engine::Node* node, int tag);
     /// Moves the anchor (fractions) and the position together, so the node stays where it is on screen.
     static void setNodeAnchorPoint(engine::Node* node, const engine::Vec2& anchor);

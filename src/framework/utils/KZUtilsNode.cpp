@@ -33,10 +33,10 @@ engine::Node* KZUtils::findChildByTag(const engine::Node* node, int tag) {
     if (node == nullptr) {
         return nullptr;
     }
+    if (engine::Node* direct = node->getChildByTag(tag)) {
+        return direct;
+    }
     for (engine::Node* child : node->getChildren()) {
-        if (child->getTag() == tag) {
-            return child;
-        }
         if (engine::Node* found = findChildByTag(child, tag)) {
             return found;
         }

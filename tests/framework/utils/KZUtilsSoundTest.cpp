@@ -2,9 +2,7 @@
 // states and volumes the same way).
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
-
+#include "SoundFiles.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
@@ -17,43 +15,12 @@ using engine::AudioEngine;
 using engine::AudioState;
 using framework::KZUtils;
 
-void put16(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, static_cast<uint16_t>(v & 0xffff));
-    put16(out, static_cast<uint16_t>(v >> 16));
-}
-
-// A mono 16-bit PCM WAV file of a quiet tone, long enough to still sound while a test looks at it.
-std::string wavFile(double seconds) {
-    const uint32_t rate = 8000;
-    const auto samples = static_cast<uint32_t>(seconds * rate);
-    std::string out = "RIFF";
-    put32(out, 36 + samples * 2);
-    out += "WAVEfmt ";
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, rate);
-    put32(out, rate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out += "data";
-    put32(out, samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) {
-        put16(out, static_cast<uint16_t>(static_cast<int16_t>(500 * std::sin(i * 0.1))));
-    }
-    return out;
-}
-
 class KZUtilsSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine::SettingsStore::openInstanceAt(dir_.file("settings.sqlite")));
         for (const char* name : {"click.wav", "pop.wav", "music.wav", "other.wav"}) {
-            testsupport::writeFile(dir_.file(name), wavFile(30));
+            testsupport::writeFile(dir_.file(name), frameworktest::wavFile(30));
         }
         KZUtils::resetSound();
     }
