@@ -53,10 +53,17 @@ TEST_F(DesktopHostXvfbTest, MessageBoxesAndADroppedFileArriveAsThePendingCallbac
         char self[PATH_MAX] = {};
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(n, 0);
+        // SDL's video start-up keeps a D-Bus connection whose buffer libdbus never frees; under the leak checker
+        // that one is not ours to mend.
+        const std::string suppressions = root() + "lsan.supp";
+        testsupport::writeFile(suppressions, "leak:libdbus-1.so\n");
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string lsanOptions = "LSAN_OPTIONS=" + std::string(lsan != nullptr ? lsan : "") +
+                                        (lsan != nullptr && *lsan != '\0' ? ":" : "") + "suppressions=" + suppressions;
         std::string out;
-        const int rc =
-            runCapture({"xvfb-run", "-a", "env", "PIXELART_UNDER_XVFB=1", self, "--gtest_filter=DesktopHostXvfbTest.*"},
-                       out, 90000);
+        const int rc = runCapture({"xvfb-run", "-a", "env", "PIXELART_UNDER_XVFB=1", lsanOptions, self,
+                                   "--gtest_filter=DesktopHostXvfbTest.*"},
+                                  out, 90000);
         EXPECT_EQ(rc, 0) << out;
         return;
     }
