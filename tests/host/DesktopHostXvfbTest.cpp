@@ -130,6 +130,20 @@ TEST_F(DesktopHostXvfbTest, MessageBoxesAndADroppedFileArriveAsThePendingCallbac
     }
     ASSERT_TRUE(pumpUntil([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers.back(), std::make_pair(4012, dropped));
+
+    // The camera: there is none; taking the offered album leads to the same hint, and a drop answers as camera.
+    std::atomic<bool> cameraAnswered{false};
+    std::thread camera([&] {
+        EXPECT_TRUE(pressInWindow("Camera", "Return"));
+        EXPECT_TRUE(pressInWindow("Add a picture", "Return"));
+        cameraAnswered = true;
+    });
+    KZUtils::selectPhotoFromDeviceCamera(4011, record, false);
+    EXPECT_TRUE(pumpUntil([&] { return cameraAnswered.load(); }, 30000));
+    camera.join();
+    host::DesktopHost::getInstance()->fileDropped(dropped);
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 4; }));
+    EXPECT_EQ(answers.back(), std::make_pair(4011, dropped));
     host::DesktopHost::uninstall();
     SDL_Quit();
 }
