@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "../utils/SoundFiles.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/director/FrameDriver.h"
@@ -98,7 +97,7 @@ TEST_F(KZActionInstantTest, ZOrderEnabledAndUserTagChangeTheTarget) {
 
 TEST_F(KZActionInstantTest, StopEffectStopsTheSound) {
     testsupport::TempDir dir;
-    testsupport::writeFile(dir.file("loop.wav"), frameworktest::wavFile(2));
+    testsupport::writeFile(dir.file("loop.wav"), testsupport::wavFile(2));
     KZUtils::addEffect(dir.file("loop.wav"));
     const int id = KZUtils::playEffect("loop", true);
     ASSERT_GE(id, 0);

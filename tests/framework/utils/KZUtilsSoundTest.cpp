@@ -2,7 +2,6 @@
 // states and volumes the same way).
 #include <gtest/gtest.h>
 
-#include "SoundFiles.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
@@ -20,7 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(engine::SettingsStore::openInstanceAt(dir_.file("settings.sqlite")));
         for (const char* name : {"click.wav", "pop.wav", "music.wav", "other.wav"}) {
-            testsupport::writeFile(dir_.file(name), frameworktest::wavFile(30));
+            testsupport::writeFile(dir_.file(name), testsupport::wavFile(30));
         }
         KZUtils::resetSound();
     }
