@@ -23,9 +23,12 @@ const std::string kSystemPath = std::getenv("PATH") != nullptr ? std::getenv("PA
 
 using DesktopHostXvfbTest = hosttest::FakeDesktop;
 
-/// Waits for the box with the title to appear, focuses it and presses the key; false when it never showed.
+/// Waits for the box with the title to appear, focuses it and presses the key; false when that never worked.
 /// (xdotool's name search misses the UTF-8 titles SDL sets, so every window's name is read instead.)
 bool pressInWindow(const std::string& title, const std::string& key) {
+    // SDL forks to show a box; starting programs from here at that very moment can stall the fork under the
+    // sanitizers, so the box gets a head start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         std::string ids;
@@ -35,9 +38,21 @@ bool pressInWindow(const std::string& title, const std::string& key) {
             if (id.empty() || runCapture({"xdotool", "getwindowname", id}, name, 5000) != 0 || name != title) {
                 continue;
             }
+            // Named before it is mapped, the box cannot take the focus yet: try again.
             std::string ignored;
-            return runCapture({"xdotool", "windowfocus", id}, ignored, 5000) == 0 &&
-                   runCapture({"xdotool", "key", key}, ignored, 5000) == 0;
+            if (runCapture({"xdotool", "windowfocus", id}, ignored, 5000) != 0 ||
+                runCapture({"xdotool", "key", key}, ignored, 5000) != 0) {
+                continue;
+            }
+            // A key that came too early is lost: done only once the box is gone (its id may already serve the
+            // next box, under another title).
+            for (int i = 0; i < 20; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::string now;
+                if (runCapture({"xdotool", "getwindowname", id}, now, 5000) != 0 || now != title) {
+                    return true;
+                }
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -61,8 +76,9 @@ TEST_F(DesktopHostXvfbTest, MessageBoxesAndADroppedFileArriveAsThePendingCallbac
         const std::string lsanOptions = "LSAN_OPTIONS=" + std::string(lsan != nullptr ? lsan : "") +
                                         (lsan != nullptr && *lsan != '\0' ? ":" : "") + "suppressions=" + suppressions;
         std::string out;
-        const int rc = runCapture({"xvfb-run", "-a", "env", "PIXELART_UNDER_XVFB=1", lsanOptions, self,
-                                   "--gtest_filter=DesktopHostXvfbTest.*"},
+        // A box nobody answers would block for ever, and SDL turns SIGTERM into a quit event: a hard limit.
+        const int rc = runCapture({"xvfb-run", "-a", "timeout", "-s", "KILL", "60", "env", "PIXELART_UNDER_XVFB=1",
+                                   lsanOptions, self, "--gtest_filter=DesktopHostXvfbTest.*"},
                                   out, 90000);
         EXPECT_EQ(rc, 0) << out;
         return;
