@@ -59,6 +59,8 @@ bool underCI();
 /// What to install for the GL tests, for the message of a missing GL context.
 extern const char* const kGLInstallHint;
 void writeFile(const std::string& path, const std::string& data);
+/// A mono 16-bit PCM WAV file (22050 Hz) holding a quiet tone of the given length.
+std::string wavFile(double seconds);
 
 /// Compares the image with the PNG at `goldenPath` within a per-channel tolerance. With PIXELART_UPDATE_GOLDEN=1 in
 /// the environment the golden is (re)written instead. On a mismatch the actual image is saved in the temp folder as
