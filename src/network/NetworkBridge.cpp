@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "framework/utils/KZUtils.h"
 
 namespace network {
 
@@ -31,6 +32,25 @@ NetworkBridge NetworkBridge::defaults() {
         }
     };
     bridge.openURL = [](const std::string& url) { engine::logDebug("KZUtils", "%s: %s", "openURL", url.c_str()); };
+    return bridge;
+}
+
+NetworkBridge NetworkBridge::overPlatformBridge() {
+    using framework::KZUtils;
+    NetworkBridge bridge;
+    bridge.getSystemUptime = [] { return KZUtils::getSystemUptime(); };
+    // The content version stays the one the settings keep: the host's is the app's own build version.
+    bridge.showMessage3Button = [](const InstallOffer& offer, std::function<void(const std::string&)> callback) {
+        KZUtils::showMessage3Button(offer.title, offer.message, offer.button1, offer.button2, offer.button3, offer.tag,
+                                    [callback](int, const std::string& choice) {
+                                        if (callback) {
+                                            callback(choice);
+                                        }
+                                    });
+    };
+    bridge.openURL = [](const std::string& url) { KZUtils::openURL(url); };
+    NetworkBridge fallback = defaults();
+    bridge.getAppVersion = fallback.getAppVersion;
     return bridge;
 }
 

@@ -36,6 +36,9 @@ struct NetworkBridge {
     static void set(NetworkBridge bridge);
     /// The defaults alone.
     static NetworkBridge defaults();
+    /// Every member over the platform bridge (`framework::KZUtils`): uptime, version, the three-button box and
+    /// web addresses go to the installed host. The application installs this once at start.
+    static NetworkBridge overPlatformBridge();
 };
 
 }  // namespace network

@@ -167,6 +167,11 @@ bool GLView::pollEvents(WindowInput& input) {
             case SDL_QUIT:
                 open = false;
                 break;
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                // The text is ours to free once polled; whoever wants drops watches the events as they come.
+                SDL_free(e.drop.file);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     input.cancelAll();

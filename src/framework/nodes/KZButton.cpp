@@ -2,6 +2,7 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "framework/utils/KZUtils.h"
 
 namespace framework {
 
@@ -9,7 +10,9 @@ using engine::FiniteTimeAction;
 using engine::ScaleTo;
 using engine::Sequence;
 
-std::function<void(const std::string&)> KZButton::s_playEffect;
+std::function<void(const std::string&)> KZButton::s_playEffect = [](const std::string& name) {
+    KZUtils::playEffect(name);
+};
 int KZButton::s_defaultClickAniType = 0;
 int KZButton::s_defaultNormalAniType = 0;
 std::string KZButton::s_defaultClickSoundName;

@@ -4,15 +4,12 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderContext.h"
+#include "framework/utils/KZUtils.h"
 
 namespace framework {
 
 using engine::Node;
 using engine::Rect;
-
-bool KZLayer::s_isCaptureScreen = false;
-bool KZLayer::s_isCaptureScreenFrameSize = false;
-engine::Vec2 KZLayer::s_isCaptureScreenOffset;
 
 KZLayer* KZLayer::create() {
     auto* layer = new KZLayer();
@@ -142,18 +139,19 @@ void KZLayer::visit(engine::DrawContext& context) {
             state->outerEnabled = r.isScissorEnabled();
             state->outerBox = r.getScissorBox();
             engine::PixelBox box;
-            if (s_isCaptureScreen) {
+            if (KZUtils::s_isCaptureScreen) {
                 box = state->lastBox;
                 box.x -= state->lastViewport.x;
                 box.y -= state->lastViewport.y;
-                if (!s_isCaptureScreenFrameSize && state->lastViewScale.x != 0.0f && state->lastViewScale.y != 0.0f) {
+                if (!KZUtils::s_isCaptureScreenFrameSize && state->lastViewScale.x != 0.0f &&
+                    state->lastViewScale.y != 0.0f) {
                     box.x = static_cast<int>(box.x / state->lastViewScale.x);
                     box.width = static_cast<int>(box.width / state->lastViewScale.x);
                     box.y = static_cast<int>(box.y / state->lastViewScale.y);
                     box.height = static_cast<int>(box.height / state->lastViewScale.y);
                 }
-                box.x += static_cast<int>(s_isCaptureScreenOffset.x);
-                box.y += static_cast<int>(s_isCaptureScreenOffset.y);
+                box.x += static_cast<int>(KZUtils::s_isCaptureScreenOffset.x);
+                box.y += static_cast<int>(KZUtils::s_isCaptureScreenOffset.y);
             } else {
                 box = r.pointsToPixels(world);
                 state->lastBox = box;

@@ -17,13 +17,6 @@ public:
     static KZLayer* create();
     bool init() override;
 
-    /// Screen capture flags: while a screen is drawn off-screen for a capture, clip boxes are taken from the last
-    /// on-screen frame (minus the viewport origin, divided by the view scale unless `captureFrameSize`, plus
-    /// `captureOffset`) instead of being recomputed.
-    static bool s_isCaptureScreen;
-    static bool s_isCaptureScreenFrameSize;
-    static engine::Vec2 s_isCaptureScreenOffset;
-
     /// Clips to the rectangle (in the parent's space or the layer's own) and switches clipping on.
     void setClipArea(const engine::Rect& rect, bool inParentSpace);
     void setClipEnabled(bool enabled) { clipEnabled_ = enabled; }

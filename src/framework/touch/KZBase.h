@@ -10,6 +10,7 @@
 #include "engine/director/EventListener.h"
 #include "engine/director/Touch.h"
 #include "engine/scene/Node.h"
+#include "framework/actions/KZActionTarget.h"
 #include "framework/touch/KZTouchEvent.h"
 
 namespace framework {
@@ -21,7 +22,7 @@ namespace framework {
 ///
 /// A tap stays a click while the finger stays within 15 points of where it landed (on both axes); a second finger
 /// cancels the click for the rest of the touch.
-class KZBase {
+class KZBase : public KZActionTarget {
 public:
     using TouchAbleCallback = std::function<bool(engine::Node*, KZTouchEvent&)>;
     using TouchCallback = std::function<void(engine::Node*, KZTouchEvent&)>;
@@ -138,7 +139,7 @@ public:
     void setNormalFileName(const char* fileName) { normalFileName_ = fileName != nullptr ? fileName : ""; }
     const std::string& getNormalFileName() const { return normalFileName_; }
 
-    void setUserTag(float tag) { userTag_ = tag; }
+    void setUserTag(float tag) override { userTag_ = tag; }
     float getUserTag() const { return userTag_; }
     void setUserString(const std::string& text) { userString_ = text; }
     const std::string& getUserString() const { return userString_; }
@@ -204,7 +205,7 @@ public:
     void defaultClickMoveEffect();
     virtual void setOpacityAndChildren(uint8_t opacity);
     virtual void setColorAndChildren(const engine::Color3B& color);
-    virtual void setEnabled(bool enabled, bool recursive = false);
+    void setEnabled(bool enabled, bool recursive = false) override;
     virtual bool isEnabled() const { return enabled_; }
     virtual void setGrayEnabled(bool enabled, bool recursive = false);
     virtual bool isGrayEnabled() const { return gray_; }

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "framework/actions/KZActionInstant.h"
 #include "framework/actions/KZActionTarget.h"
+#include "framework/nodes/KZLayer.h"
 #include "framework/utils/KZUtils.h"
 #include "support/TestSupport.h"
 
@@ -153,3 +154,13 @@ TEST_F(KZActionInstantTest, RandomDelayIsDrawnInStepsAndAgainAtEveryStart) {
 }
 
 }  // namespace
+
+TEST_F(KZActionInstantTest, EnableAndUserTagReachTheTouchBaseOfAFrameworkNode) {
+    framework::KZLayer* layer = add(framework::KZLayer::create());
+    ASSERT_NE(layer, nullptr);
+    layer->runAction(framework::KZActionSetEnabled::create(false, false));
+    layer->runAction(framework::KZActionSetUserTag::create(7.0f));
+    frames(2, 1.0f / 60.0f);
+    EXPECT_FALSE(layer->isEnabled());
+    EXPECT_FLOAT_EQ(layer->getUserTag(), 7.0f);
+}

@@ -15,6 +15,7 @@
 #include "framework/nodes/KZSprite.h"
 #include "framework/nodes/KZSpriteImageView.h"
 #include "framework/shaders/KZSpriteShaderGray.h"
+#include "framework/utils/KZUtils.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -135,11 +136,11 @@ TEST_F(FrameworkNodesTest, CaptureUsesTheLastOnScreenClipBoxMovedByTheOffset) {
     draw(*layer, 32, 32);
     EXPECT_EQ(layer->getLastClipBox(), (engine::PixelBox{4, 4, 8, 8}));
     layer->setClipArea(Rect(0, 0, 2, 2), false);  // not used while capturing
-    KZLayer::s_isCaptureScreen = true;
-    KZLayer::s_isCaptureScreenOffset = Vec2(10, 0);
+    framework::KZUtils::s_isCaptureScreen = true;
+    framework::KZUtils::s_isCaptureScreenOffset = Vec2(10, 0);
     Image image = draw(*layer, 32, 32);
-    KZLayer::s_isCaptureScreen = false;
-    KZLayer::s_isCaptureScreenOffset = Vec2();
+    framework::KZUtils::s_isCaptureScreen = false;
+    framework::KZUtils::s_isCaptureScreenOffset = Vec2();
     EXPECT_EQ(countOpaque(image), 64);
     EXPECT_EQ(pixel(image, 15, 32 - 5).a, 255);
     EXPECT_EQ(pixel(image, 5, 32 - 5).a, 0);
