@@ -22,6 +22,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     xvfb xauth
+    xdotool             # answers SDL message boxes in the host test under Xvfb
+    xfonts-base         # the core X fonts SDL's X11 message boxes draw with under Xvfb
 )
 
 SUDO=""
