@@ -47,5 +47,7 @@ std::string testdataDir();
 std::string resourcesDir();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& data);
+/// A mono 16-bit PCM WAV file holding a quiet tone of the given length in seconds at `rate` samples a second.
+std::string wavFile(double seconds, unsigned rate = 22050);
 
 }  // namespace testsupport

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -15,37 +14,6 @@ using testsupport::LogCapture;
 using testsupport::TempDir;
 
 namespace {
-
-void put16(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, static_cast<uint16_t>(v & 0xffff));
-    put16(out, static_cast<uint16_t>(v >> 16));
-}
-
-// A mono 16-bit PCM WAV file holding a quiet tone of the given length.
-std::string wavFile(double seconds) {
-    const uint32_t rate = 22050;
-    const auto samples = static_cast<uint32_t>(seconds * rate);
-    std::string out = "RIFF";
-    put32(out, 36 + samples * 2);
-    out += "WAVEfmt ";
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
-    put32(out, rate);
-    put32(out, rate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out += "data";
-    put32(out, samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) {
-        put16(out, static_cast<uint16_t>(static_cast<int16_t>(1000 * std::sin(i * 0.1))));
-    }
-    return out;
-}
 
 // Polls until the id is no longer sounding (or 3 s pass).
 bool waitUntilFinished(AudioEngine& audio, int id) {
@@ -61,8 +29,8 @@ class AudioEngineTest : public ::testing::TestWithParam<AudioEngine::Backend> {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // never sound through a real device unless asked to
-        testsupport::writeFile(shortFile_, wavFile(0.05));
-        testsupport::writeFile(longFile_, wavFile(5.0));
+        testsupport::writeFile(shortFile_, testsupport::wavFile(0.05));
+        testsupport::writeFile(longFile_, testsupport::wavFile(5.0));
         audio_ = std::make_unique<AudioEngine>(GetParam());
     }
     void TearDown() override { audio_.reset(); }
@@ -173,7 +141,7 @@ TEST_P(AudioEngineTest, MissingAndUndecodableFilesGiveMinusOne) {
         const char* file;
         std::string content;  // not written when empty and the name says missing
     };
-    std::string truncatedHeader = wavFile(0.1).substr(0, 20);
+    std::string truncatedHeader = testsupport::wavFile(0.1).substr(0, 20);
     const Case cases[] = {
         {"missing", "missing.wav", ""},
         {"empty", "empty.wav", ""},
