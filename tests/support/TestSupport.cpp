@@ -171,8 +171,7 @@ void put32(std::string& out, uint32_t v) {
 }
 }  // namespace
 
-std::string wavFile(double seconds) {
-    const uint32_t rate = 22050;
+std::string wavFile(double seconds, unsigned rate) {
     const auto samples = static_cast<uint32_t>(seconds * rate);
     std::string out = "RIFF";
     put32(out, 36 + samples * 2);

@@ -59,14 +59,14 @@ bool underCI();
 /// What to install for the GL tests, for the message of a missing GL context.
 extern const char* const kGLInstallHint;
 void writeFile(const std::string& path, const std::string& data);
-/// A mono 16-bit PCM WAV file (22050 Hz) holding a quiet tone of the given length.
-std::string wavFile(double seconds);
 
 /// Compares the image with the PNG at `goldenPath` within a per-channel tolerance. With PIXELART_UPDATE_GOLDEN=1 in
 /// the environment the golden is (re)written instead. On a mismatch the actual image is saved in the temp folder as
 /// `name`.actual.png and the message names it; "" when they match.
 std::string compareWithGolden(const engine::Image& image, const std::string& goldenPath, const std::string& name,
                               int tolerance);
+/// A mono 16-bit PCM WAV file holding a quiet tone of the given length in seconds at `rate` samples a second.
+std::string wavFile(double seconds, unsigned rate = 22050);
 
 }  // namespace testsupport
 

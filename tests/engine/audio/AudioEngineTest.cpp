@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -31,8 +30,8 @@ class AudioEngineTest : public ::testing::TestWithParam<AudioEngine::Backend> {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // never sound through a real device unless asked to
-        testsupport::writeFile(shortFile_, wavFile(0.05));
-        testsupport::writeFile(longFile_, wavFile(5.0));
+        testsupport::writeFile(shortFile_, testsupport::wavFile(0.05));
+        testsupport::writeFile(longFile_, testsupport::wavFile(5.0));
         audio_ = std::make_unique<AudioEngine>(GetParam());
     }
     void TearDown() override { audio_.reset(); }
@@ -143,7 +142,7 @@ TEST_P(AudioEngineTest, MissingAndUndecodableFilesGiveMinusOne) {
         const char* file;
         std::string content;  // not written when empty and the name says missing
     };
-    std::string truncatedHeader = wavFile(0.1).substr(0, 20);
+    std::string truncatedHeader = testsupport::wavFile(0.1).substr(0, 20);
     const Case cases[] = {
         {"missing", "missing.wav", ""},
         {"empty", "empty.wav", ""},
