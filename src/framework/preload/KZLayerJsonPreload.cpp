@@ -295,17 +295,27 @@ void KZLayerJsonPreload::checkStep() {
         if (info->images.empty()) {
             imageFinished();
         } else {
-            // Copied: a load answered at once must not change the set being walked.
-            const std::set<std::string> images = info->images;
-            for (const std::string& image : images) {
-                engine::TextureCache::getInstance()->addImageAsync(image,
-                                                                   [this](engine::Texture2D*) { imageFinished(); });
+            pendingImages_.assign(info->images.begin(), info->images.end());
+            nextImage_ = 0;
+            for (int i = 0; i < kImagesInFlight; ++i) {
+                startNextImage();
             }
         }
     }
     if (--taskCount_ == 0) {
         engine::Director::getInstance()->getScheduler().unschedule(kCheckKey, this);
     }
+}
+
+void KZLayerJsonPreload::startNextImage() {
+    if (nextImage_ >= pendingImages_.size()) {
+        return;
+    }
+    const std::string image = pendingImages_[nextImage_++];
+    engine::TextureCache::getInstance()->addImageAsync(image, [this](engine::Texture2D*) {
+        imageFinished();
+        startNextImage();
+    });
 }
 
 void KZLayerJsonPreload::imageFinished() {

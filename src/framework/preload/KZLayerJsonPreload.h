@@ -81,6 +81,7 @@ private:
     void submit(PreloadInfo task);
     void workerLoop();
     void checkStep();
+    void startNextImage();
     void imageFinished();
     void allImagesFinished();
     void complete(PreloadJsonResourceInfo* info);
@@ -97,6 +98,11 @@ private:
     bool busy_ = false;
     PreloadJsonResourceInfo* current_ = nullptr;
     size_t finishedImages_ = 0;
+    // Only a few loads are in flight at once: every texture that arrives is uploaded by the frame that receives it,
+    // so a burst of decoded images would make one long frame.
+    static constexpr int kImagesInFlight = 2;
+    std::vector<std::string> pendingImages_;
+    size_t nextImage_ = 0;
 };
 
 }  // namespace framework
