@@ -1,5 +1,6 @@
 #include "framework/preload/KZLayerJsonPreload.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -284,7 +285,19 @@ void KZLayerJsonPreload::checkStep() {
     const std::set<std::string> nested = std::move(info->nestedLayouts);
     info->nestedLayouts.clear();
     for (const std::string& name : nested) {
-        asyncPreload(name, nullptr, nullptr);
+        std::vector<std::string> chain = info->task.nestedIn;
+        chain.push_back(info->task.file);
+        if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+            // Preloading it again would never end.
+            engine::logDebug(kTag, "%s: %s", "preload",
+                             ("the layout " + name + " is nested in itself through " + info->task.file).c_str());
+            continue;
+        }
+        engine::Director::getInstance()->getEventDispatcher().dispatchCustomEvent(kStartEvent, nullptr);
+        PreloadInfo task;
+        task.file = name;
+        task.nestedIn = std::move(chain);
+        submit(std::move(task));
     }
     if (info->done) {
         complete(info);

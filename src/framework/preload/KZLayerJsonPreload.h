@@ -29,6 +29,8 @@ struct PreloadInfo {
     Callback callback;
     /// Set for the second phase, which parses the skeletons the first found (not owned).
     PreloadJsonResourceInfo* resourceInfo = nullptr;
+    /// The layouts whose nesting led to this one (outermost first); a layout nested in itself is not preloaded again.
+    std::vector<std::string> nestedIn;
 };
 
 /// What a task found in its files.

@@ -179,6 +179,16 @@ TEST_F(KZPreloadTest, ALayoutWithNothingToLoadAndAMissingLayoutBothComplete) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(KZPreloadTest, NestedLayoutsThatNestEachOtherArePreloadedOnceEach) {
+    testsupport::LogCapture log;
+    KZLayerJsonPreload::getInstance()->asyncPreload("cycleA.json", nullptr, {});
+    ASSERT_TRUE(runUntil([&] { return completes.size() == 2 && idle(); }));
+    frames(10);
+    EXPECT_EQ(starts.size(), 2u);
+    EXPECT_EQ(completes.size(), 2u);
+    EXPECT_TRUE(log.contains("the layout cycleA.json is nested in itself through cycleB.json"));
+}
+
 TEST_F(KZPreloadTest, SkeletonsPreloadIntoTheCacheOffTheMainThread) {
     int marker = 0;
     std::vector<std::string> answers;

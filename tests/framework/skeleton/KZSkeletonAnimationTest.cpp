@@ -132,6 +132,11 @@ TEST_F(KZSkeletonTest, ReversePlayShowsTheLastPoseFirstAndForwardPlayRunsForward
     const float half = bone(*node, "hip").worldX;
     EXPECT_NEAR(half, 4.9f, 0.2f);
     EXPECT_EQ(node->playAnimationReverse("nope", true), nullptr);
+    // A loop is wound ten thousand passes ahead, so it never runs out going backwards.
+    ASSERT_NE(node->playAnimationReverse("walk", true), nullptr);
+    EXPECT_NEAR(bone(*node, "hip").worldX, 9.9f, 0.05f);
+    frames(90);
+    EXPECT_NEAR(bone(*node, "hip").worldX, 4.9f, 0.2f);
 
     ASSERT_NE(node->playAnimation("walk", false), nullptr);
     EXPECT_FLOAT_EQ(node->getTimeScale(), 1.0f);
