@@ -524,10 +524,13 @@ Vec2 KZSkeletonAnimation::getBoneWorldPosition(const std::string& bone) const {
 
 Vec2 KZSkeletonAnimation::getSlotAnchorPoint(const std::string& slot) const {
     const Slot* s = slotNamed(slot);
-    if (s == nullptr || s->attachment == nullptr || s->attachment->width == 0.0f || s->attachment->height == 0.0f) {
+    if (s == nullptr || s->attachment == nullptr) {
         return Vec2(0.5f, 0.5f);
     }
     const Attachment& a = *s->attachment;
+    if (a.width * a.scaleX == 0.0f || a.height * a.scaleY == 0.0f) {
+        return Vec2(0.5f, 0.5f);
+    }
     return Vec2(0.5f - a.x / (a.width * a.scaleX), 0.5f - a.y / (a.height * a.scaleY));
 }
 

@@ -296,6 +296,9 @@ TEST_F(KZSkeletonTest, BoundNodesFollowTheirBone) {
     EXPECT_NEAR(follower->getPosition().x, atHead.x, 1e-3f);
     EXPECT_NEAR(follower->getPosition().y, atHead.y, 1e-3f);
     EXPECT_FLOAT_EQ(size.width, 16.0f);
+    // The head sits 40 above its bone: the bone is 2.5 heights below the picture's centre.
+    EXPECT_EQ(node->getSlotAnchorPoint("head"), Vec2(0.5f, -2.0f));
+    EXPECT_EQ(node->getSlotAnchorPoint("nope"), Vec2(0.5f, 0.5f));
 
     node->removeBindNode(follower.get());
     follower->setPosition(Vec2(1, 1));
