@@ -166,7 +166,11 @@ void SkeletonAnimation::draw(DrawContext& context, const AffineTransform& world,
         if (alpha <= 0.0f) {
             continue;
         }
-        const AtlasPage& page = atlas->getPages()[static_cast<size_t>(att->page)];
+        const SkeletonAtlas* pageAtlas = att->atlas != nullptr ? att->atlas : atlas;
+        if (att->page < 0 || static_cast<size_t>(att->page) >= pageAtlas->getPages().size()) {
+            continue;
+        }
+        const AtlasPage& page = pageAtlas->getPages()[static_cast<size_t>(att->page)];
         Texture2D* texture = page.texture.get();
         if (texture == nullptr) {
             continue;

@@ -52,6 +52,9 @@ struct Attachment {
     /// The atlas picture this draws; null draws nothing.
     const AtlasRegion* region = nullptr;
     int page = 0;
+    /// The atlas `page` indexes into when it is not the skeleton data's own (an attachment a node made); null for
+    /// the data's atlas.
+    const SkeletonAtlas* atlas = nullptr;
 
     // Region placement in bone space.
     float x = 0.0f, y = 0.0f, rotation = 0.0f, scaleX = 1.0f, scaleY = 1.0f, width = 0.0f, height = 0.0f;

@@ -13,6 +13,7 @@
 #include "framework/nodes/KZLayer.h"
 #include "framework/nodes/KZSprite.h"
 #include "framework/shaders/KZSpriteShaderGray.h"
+#include "framework/skeleton/KZSkeletonAnimation.h"
 #include "framework/touch/detail/NodeGeometry.h"
 #include "framework/utils/KZUtils.h"
 
@@ -80,7 +81,10 @@ int KZBase::nodeKZInstanceType(Node* node) {
     if (dynamic_cast<KZLayer*>(node) != nullptr) {
         return 2;
     }
-    // The skeleton node (3) and the 3D sprite (4) report themselves through their own KZBase kinds once they exist.
+    if (dynamic_cast<KZSkeletonAnimation*>(node) != nullptr) {
+        return 3;
+    }
+    // The 3D sprite (4) reports itself once it exists.
     return 0;
 }
 
