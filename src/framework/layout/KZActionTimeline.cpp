@@ -155,6 +155,7 @@ void KZInnerActionFrame::onEnter(TimelineFrame*, int currentFrameIndex) {
         return;
     }
     KZActionTimeline* play = own->clone();
+    play->setTag(KZLayerJson::kActionTag);
     layout->runAction(play);
     if (innerActionType == 2) {
         play->gotoFrameAndPause(singleFrameIndex);
