@@ -95,11 +95,7 @@ bool KZLayerJson2x::initFromJsonFile(const std::string& file) {
         return false;
     }
     std::unique_ptr<engine::JsonDocument> document = readJsonFromFile(file);
-    if (!document) {
-        return false;
-    }
-    FileChainEntry entry(chain, file);
-    return initFromJson(*document, file);
+    return document && initFromJson(*document, file);
 }
 
 bool KZLayerJson2x::initFromJson(const engine::JsonDocument& document, const std::string& file) {
@@ -107,6 +103,7 @@ bool KZLayerJson2x::initFromJson(const engine::JsonDocument& document, const std
         return false;
     }
     KZLayerJson::initFromJson(document, file);
+    FileChainEntry entry(fileChain(), file);
     timeline_ = nullptr;
     depth_ = 0;
     const JsonValue content = in_.getObject(in_.getObject(document.root(), "Content"), "Content");
@@ -187,7 +184,7 @@ Node* KZLayerJson2x::createAndReadJsonNode(const JsonValue& record) {
     if (kind == kJsonNodeUnknown) {
         return nullptr;
     }
-    const char* nameText = in_.getString(record, "Name", "");
+    const char* nameText = record.getString("Name", "");
     const std::string name = nameText != nullptr ? nameText : "";
     Node* node = nullptr;
     switch (kind) {
@@ -217,7 +214,7 @@ Node* KZLayerJson2x::createAndReadJsonNode(const JsonValue& record) {
 
 Node* KZLayerJson2x::readJsonNodeOptions(const JsonValue& record, Node* node) {
     const int kind = nodeKind(record.getString("ctype"));
-    const char* nameText = record.getString("Name", "");
+    const char* nameText = in_.getString(record, "Name", "");
     const std::string name = nameText != nullptr ? nameText : "";
     if (kind < kJsonNodeLayer || kind > kJsonNodeTiledMap) {
         return node;
