@@ -205,8 +205,11 @@ KZActionTimeline* KZActionTimeline::createActionTimeline(const JsonValue& conten
     KZActionTimeline* timeline = create();
     timeline->setDuration(duration);
     float speed = in.getFloat(animation, "Speed", 1.0f);
-    if (!(speed > 0.0f)) {
-        in.report("animation speed %g is not above 0, 1 used", static_cast<double>(speed));
+    // Beyond this the play time leaves the float range within a few frames.
+    constexpr float kMaxSpeed = 1000.0f;
+    if (!(speed > 0.0f) || speed > kMaxSpeed) {
+        in.report("animation speed %g is outside (0, %g], 1 used", static_cast<double>(speed),
+                  static_cast<double>(kMaxSpeed));
         speed = 1.0f;
     }
     timeline->setTimeSpeed(speed);

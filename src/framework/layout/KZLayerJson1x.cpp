@@ -397,7 +397,7 @@ engine::Action* KZLayerJson1x::buildNodeAction(const JsonValue& frames, Node* no
     int previous = 0;
     for (const JsonValue frame : frames) {
         const int id = in_.getInt(frame, "frameid", 0);
-        float seconds = static_cast<float>(id - previous) * unitTime;
+        float seconds = static_cast<float>((static_cast<double>(id) - previous) * unitTime);
         if (!(seconds >= 0.0f) || !std::isfinite(seconds)) {
             in_.report("frame %d comes before the frame before it (%d), taken as instant", id, previous);
             seconds = 0.0f;
