@@ -1,4 +1,5 @@
 #include "LayoutTestSupport.h"
+#include "engine/actions/Tween.h"
 #include "framework/layout/KZLayerJson1x.h"
 #include "support/TestSupport.h"
 
@@ -125,8 +126,8 @@ TEST_F(Layout1xTest, AnimationsAreReadIntoActionSequences) {
     EXPECT_NEAR(child->getScaleX(), 2.0f, 0.01f);
     EXPECT_NEAR(child->getOpacity(), 128, 1);
     wait(1.0f);
-    // Back out overshoots: half way through the last group the node is past the linear midpoint.
-    EXPECT_GT(child->getPositionY(), 70.0f);
+    // "tweenType" 23 is back out (not elastic out): half way through the last group, 40 points up from 50.
+    EXPECT_NEAR(child->getPositionY(), 50.0f + 40.0f * engine::tween::backOut(0.5f), 0.5f);
     wait(1.1f);
     EXPECT_NEAR(child->getPositionY(), 90.0f, 0.1f);
     EXPECT_NEAR(child->getRotationSkewX(), 90.0f, 0.1f);

@@ -53,8 +53,9 @@ TEST_F(LayoutBadInputTest, WrongTypesAndValuesAreLoggedAndTheRestIsBuilt) {
           "member \"Name\" is a number", "member \"Alpha\" is 900", "member \"R\" is a string", "member \"G\" is -5",
           "\"../../etc/passwd\" is not a path below the resource folders", "\"/etc/passwd\" is not a path",
           "\"../outside.json\" is not a path", "blend function (99, 1)", "member \"X\" is out of range",
-          "a child is not an object", "animation speed -2 is outside", "key frame 2147483647", "key frame -5", "key frame 50",
-          "easing type 77", "animation \"backwards\" runs from 20 to 10", "member \"Property\" is a number"}) {
+          "a child is not an object", "animation speed -2 is outside", "key frame 2147483647", "key frame -5",
+          "key frame 50", "easing type 77", "animation \"backwards\" runs from 20 to 10",
+          "member \"Property\" is a number"}) {
         EXPECT_TRUE(log.contains(what)) << what;
     }
     for (const auto& line : log.lines()) {
