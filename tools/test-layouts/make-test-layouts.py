@@ -88,6 +88,7 @@ def all_kinds():
         node("SpriteObjectData", "twin", 1, 1),
         node("SpriteObjectData", "twin", 2, 2),
         {"ctype": "SpriteObjectData", "name": "lowerCase", "position": {"x": 7, "y": 8}},
+        node("GameMapObjectData", "tiles", 0, 0, FileData=path("layouts/map.tmx")),
     ]
     root = node("LayerObjectData", "root", 0, 0, Size={"X": 768, "Y": 1024}, children=children)
     write("all_kinds.json", layout2x(root))
@@ -288,6 +289,18 @@ SHEET = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+MAP = """<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="2" height="2" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="sheet" tilewidth="8" tileheight="8">
+  <image source="sheet.png" width="16" height="8"/>
+ </tileset>
+ <layer name="ground" width="2" height="2">
+  <data encoding="csv">1,2,2,1</data>
+ </layer>
+</map>
+"""
+
+
 def sheet_png():
     """A 16 x 8 RGBA image: the left half red (the frame "dot.png"), the right half blue."""
     import struct
@@ -313,5 +326,7 @@ if __name__ == "__main__":
     v1()
     screen300()
     sheet_png()
+    with open(os.path.join(OUT, "map.tmx"), "w") as f:
+        f.write(MAP)
     with open(os.path.join(OUT, "particle.plist"), "w") as f:
         f.write("<plist version=\"1.0\"><dict></dict></plist>\n")

@@ -200,6 +200,10 @@ TEST_F(LayoutTreeTest, ReadsKindSpecificMembers) {
     EXPECT_NE(layout->getSubParticle("particle"), nullptr);
     EXPECT_EQ(layout->getSubSkeleton("spine"), nullptr);
     EXPECT_EQ(layout->getSubTMXTiledMap("map"), nullptr);
+    engine::TMXTiledMap* tiles = layout->getSubTMXTiledMap("tiles");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->getContentSize(), engine::Size(16, 16));
+    EXPECT_EQ(tiles->getTileGIDAt("ground", 1, 0), 2u);
 }
 
 TEST_F(LayoutTreeTest, SkeletonRecordsGoThroughTheInstalledHooks) {
