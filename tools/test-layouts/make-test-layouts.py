@@ -148,6 +148,20 @@ def animated():
     write("no_animation.json", layout2x(root, {"Duration": 0, "Timelines": tracks}, [("aniFlash", 10, 40)]))
 
 
+def inner_types():
+    children = [node("ProjectNodeObjectData", "inner%d" % tag, FileData=path("layouts/nested.json"), ActionTag=tag)
+                for tag in (1, 2, 3)]
+    root = node("LayerObjectData", "root", children=children)
+    tracks = [
+        {"ActionTag": 1, "Property": "ActionValue", "Frames": [
+            {"FrameIndex": 0, "InnerActionType": "LoopAction", "CurrentAniamtionName": "move"}]},
+        {"ActionTag": 2, "Property": "ActionValue", "Frames": [
+            {"FrameIndex": 0, "InnerActionType": "SingleFrame", "SingleFrameIndex": 30}]},
+        {"ActionTag": 3, "Property": "ActionValue", "Frames": [{"FrameIndex": 50, "InnerActionType": "NoLoopAction"}]},
+    ]
+    write("inner_types.json", layout2x(root, {"Duration": 60, "Timelines": tracks}))
+
+
 def broken():
     good = json.dumps(layout2x(node("LayerObjectData", "root", children=[node("SpriteObjectData", "a")])))
     write("truncated.json", None, good[: len(good) // 2])
@@ -322,6 +336,7 @@ if __name__ == "__main__":
     all_kinds()
     nested()
     animated()
+    inner_types()
     broken()
     v1()
     screen300()

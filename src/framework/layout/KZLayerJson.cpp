@@ -87,8 +87,9 @@ bool KZLayerJson::Json_getBool(const JsonValue& object, const char* name, bool d
 }
 
 float KZLayerJson::Json_getFloatRound2(const JsonValue& object, const char* name, float def) {
-    detail::LayoutReader quiet;
-    return quiet.getFloatRound2(object, name, def);
+    detail::LayoutReader reader;
+    reader.quiet = true;
+    return reader.getFloatRound2(object, name, def);
 }
 
 bool KZLayerJson::isSafeLayoutPath(const std::string& path) {

@@ -235,6 +235,27 @@ TEST_F(LayoutTimelineTest, InnerActionStartsTheNestedAnimationOnlyWhenLandedOn) 
     EXPECT_EQ(inner->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(LayoutTimelineTest, InnerActionTypesLoopHoldAndAreCutToTheOuterRest) {
+    KZLayerJson* outer = load(KZLayerJson::create("layouts/inner_types.json"));
+    ASSERT_NE(outer, nullptr);
+    Node* looping = outer->getSubLayerJson("inner1")->getSubNode("nestedSprite");
+    Node* held = outer->getSubLayerJson("inner2")->getSubNode("nestedSprite");
+    Node* cut = outer->getSubLayerJson("inner3")->getSubNode("nestedSprite");
+    // Showing frame 0 on loading already enters the inner action key frames at frame 0.
+    EXPECT_EQ(outer->getSubLayerJson("inner1")->getNumberOfRunningActionsByTag(kTag), 1u);
+    outer->getSubLayerJson("inner1")->stopAllAnimation();
+    ASSERT_NE(outer->playAllAnimation(false, false, nullptr, nullptr), nullptr);
+    play(75);
+    // The looping inner play of range "move" (0 to 60) goes round; the single frame holds frame 30; the inner
+    // play started at outer frame 50 gets the 10 frames the outer play has left.
+    EXPECT_NEAR(looping->getPositionX(), 15.0f, 1.5f);
+    EXPECT_EQ(outer->getSubLayerJson("inner1")->getNumberOfRunningActionsByTag(kTag), 1u);
+    EXPECT_NEAR(held->getPositionX(), 30.0f, 0.05f);
+    EXPECT_EQ(outer->getSubLayerJson("inner2")->getNumberOfRunningActions(), 0u);
+    EXPECT_NEAR(cut->getPositionX(), 10.0f, 0.05f);
+    EXPECT_EQ(outer->getSubLayerJson("inner3")->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(LayoutTimelineTest, PositionFrameAdjusters) {
     KZActionTimeline* t = layout->getActionTimeline()->clone();
     t->setPositionFrameOffset(Vec2(1, 1));

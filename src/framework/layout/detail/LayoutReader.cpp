@@ -38,6 +38,9 @@ const char* typeName(JsonType type) {
 }  // namespace
 
 void LayoutReader::report(const char* format, ...) const {
+    if (quiet) {
+        return;
+    }
     char message[512];
     va_list args;
     va_start(args, format);

@@ -13,6 +13,8 @@ namespace framework::detail {
 class LayoutReader {
 public:
     std::string file;
+    /// Reads by the same rules without writing anything.
+    bool quiet = false;
 
     /// Writes "file: message".
     void report(const char* format, ...) const __attribute__((format(printf, 2, 3)));
