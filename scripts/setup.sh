@@ -20,6 +20,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     xvfb xauth
+    hyperfine            # bench/compare-djpeg.sh: whole-process timings side by side
+    libjpeg-turbo-progs  # bench/compare-djpeg.sh: djpeg, the decode the converter is measured against
 )
 
 SUDO=""

@@ -15,10 +15,15 @@ public:
 
     /// Largest picture accepted by the decoders, in pixels (width x height).
     static constexpr uint64_t kDefaultMaxPixels = 64ull * 1000 * 1000;
+    /// Most scans a progressive JPEG may have, and most pixels decoded over all its scans (width x height x scans).
+    static constexpr uint64_t kMaxJpegScans = 100;
+    static constexpr uint64_t kMaxJpegPixelScans = 1024ull * 1000 * 1000;
 
     Image() = default;
 
-    /// Decodes PNG or JPEG bytes (detected by signature). On failure returns false and lastError() says why.
+    /// Decodes PNG or JPEG bytes (detected by signature) to the samples as stored (no gamma conversion). On failure
+    /// returns false and lastError() says why: damaged or cut-short data, a picture above the pixel limit, or a JPEG
+    /// whose scans would cost more than kMaxJpegScans / kMaxJpegPixelScans.
     bool initWithImageData(const uint8_t* data, size_t size);
     /// Reads the file through FileUtils (search paths apply) and decodes it.
     bool initWithImageFile(const std::string& name);
@@ -43,6 +48,9 @@ public:
     static void setMaxPixels(uint64_t maxPixels);
     static uint64_t getMaxPixels();
     static FileFormat detectFormat(const uint8_t* data, size_t size);
+    /// The size in pixels from the file's header alone, so a caller can refuse a picture before decoding it.
+    /// False with the reason when the header is unreadable or above the pixel limit.
+    static bool readSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error);
 
     /// Encodes as PNG (keeps alpha when the image has it).
     bool encodePNG(std::string& out) const;
@@ -52,8 +60,8 @@ public:
     bool saveToFile(const std::string& path, bool isToRGB = false) const;
 
 private:
-    bool decodePNG(const uint8_t* data, size_t size);
-    bool decodeJPEG(const uint8_t* data, size_t size);
+    bool decodePNG(const uint8_t* data, size_t size, bool headerOnly = false);
+    bool decodeJPEG(const uint8_t* data, size_t size, bool headerOnly = false);
     bool fail(std::string message);
 
     int width_ = 0;
