@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageScale.h"
 #include "engine/platform/Image.h"
+#include "model/PhotoPipeline.h"
 #include "model/PixelUtils.h"
 #include "model/detail/FastScan.h"
 #include "model/reference/ReferenceConversion.h"
@@ -31,9 +31,9 @@ std::vector<Input>& inputs() {
 // The centred side x side square of the photo; a photo shorter than that gives its centred square scaled up.
 engine::Image centreSquare(const engine::Image& photo, int side) {
     const int cropSide = std::min({photo.getWidth(), photo.getHeight(), side});
-    const convert::PixelRect rect{(photo.getWidth() - cropSide) / 2, (photo.getHeight() - cropSide) / 2, cropSide,
-                                  cropSide};
-    return convert::scaleImage(photo, rect, side, side);
+    const model::PixelRect rect{(photo.getWidth() - cropSide) / 2, (photo.getHeight() - cropSide) / 2, cropSide,
+                                cropSide};
+    return model::PhotoPipeline::scaleImage(photo, rect, side, side);
 }
 
 void fast(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize) {
@@ -63,9 +63,9 @@ void literal(benchmark::State& state, const engine::Image* image, int maxColors,
 
 void scale(benchmark::State& state, const engine::Image* image) {
     const int side = std::min(image->getWidth(), image->getHeight());
-    const convert::PixelRect rect{(image->getWidth() - side) / 2, (image->getHeight() - side) / 2, side, side};
+    const model::PixelRect rect{(image->getWidth() - side) / 2, (image->getHeight() - side) / 2, side, side};
     for (auto _ : state) {
-        auto scaled = convert::scaleImage(*image, rect, 750, 750);
+        auto scaled = model::PhotoPipeline::scaleImage(*image, rect, 750, 750);
         benchmark::DoNotOptimize(scaled);
     }
 }
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         const int square = std::min(photo.getWidth(), photo.getHeight());
         inputs().push_back(
             {name + "_64",
-             convert::scaleImage(
+             model::PhotoPipeline::scaleImage(
                  photo, {(photo.getWidth() - square) / 2, (photo.getHeight() - square) / 2, square, square}, 64, 64)});
         photos.push_back(std::move(photo));
     }

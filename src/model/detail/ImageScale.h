@@ -1,16 +1,9 @@
 #pragma once
 
 #include "engine/platform/Image.h"
+#include "model/PhotoPipeline.h"
 
-namespace convert {
-
-/// A rectangle in image pixels.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+namespace model::detail {
 
 /// Resamples the rectangle of the source to width x height pixels (same pixel format). Each axis is scaled on its
 /// own: a shrinking axis averages the exact area every output pixel covers (box filter with fractional edges), a
@@ -19,4 +12,4 @@ struct PixelRect {
 /// otherwise the result is an empty image.
 engine::Image scaleImage(const engine::Image& source, const PixelRect& rect, int width, int height);
 
-}  // namespace convert
+}  // namespace model::detail

@@ -1,11 +1,11 @@
-#include "ImageScale.h"
+#include "model/detail/ImageScale.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-namespace convert {
+namespace model::detail {
 namespace {
 
 // The source pixels (first .. first + count - 1) and their weights that make one output pixel along an axis.
@@ -233,4 +233,4 @@ engine::Image scaleImage(const engine::Image& source, const PixelRect& rect, int
     return out;
 }
 
-}  // namespace convert
+}  // namespace model::detail
