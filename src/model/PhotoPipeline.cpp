@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/platform/Image.h"
 #include "model/PictureLimits.h"
 #include "model/PixelUtils.h"
+#include "model/detail/FastScan.h"
 #include "model/detail/ImageScale.h"
 
 namespace model {
@@ -118,16 +120,143 @@ void convertPlanned(const engine::Image& photo, const PhotoOptions& o, const Pla
     finish(PixelUtils::pixelScan2(scaled, o.maxColors, plan.blockSize), result);
 }
 
+// The photo's rows, asked for in order (a row at most `window` rows back may be asked again).
+class PhotoRows {
+public:
+    virtual ~PhotoRows() = default;
+    /// Row j, photoWidth pixels; null when the photo cannot be read that far (error() says why).
+    virtual const uint8_t* row(int j) = 0;
+    /// Reads what is left of the photo; false when it turns out damaged.
+    virtual bool finish() { return true; }
+    virtual std::string error() const { return {}; }
+};
+
+class ImageRows final : public PhotoRows {
+public:
+    explicit ImageRows(const engine::Image& image)
+        : data_(image.getData()), stride_(size_t(image.getWidth()) * size_t(image.getBytesPerPixel())) {}
+    const uint8_t* row(int j) override { return data_ + size_t(j) * stride_; }
+
+private:
+    const uint8_t* data_;
+    size_t stride_;
+};
+
+// Decodes rows as they are asked for, into a window of the last few.
+class JpegRows final : public PhotoRows {
+public:
+    JpegRows(engine::JpegRowReader& reader, int window)
+        : reader_(reader),
+          window_(std::max(window, 1)),
+          stride_(size_t(reader.getWidth()) * 3),
+          buffer_(size_t(window_) * stride_) {}
+    const uint8_t* row(int j) override {
+        while (decoded_ <= j) {
+            if (reader_.readRows(slot(decoded_), 1) != 1) {
+                return nullptr;
+            }
+            ++decoded_;
+        }
+        return slot(j);
+    }
+    bool finish() override {
+        // Rows below the part used are read too, so that a damaged file is told as such whatever is cut out of it.
+        while (decoded_ < reader_.getHeight()) {
+            if (!row(decoded_)) {
+                return false;
+            }
+        }
+        return reader_.finish();
+    }
+    std::string error() const override {
+        return reader_.lastError().empty() ? "the image ends early" : reader_.lastError();
+    }
+
+private:
+    uint8_t* slot(int j) { return buffer_.data() + size_t(j % window_) * stride_; }
+
+    engine::JpegRowReader& reader_;
+    int window_;
+    size_t stride_;
+    std::vector<uint8_t> buffer_;
+    int decoded_ = 0;
+};
+
+// Scales the rows (when the plan says so) and scans them as they come, without the scaled image in memory. False
+// when the rows cannot be read (result says why) or when only the whole image can settle the palette.
+bool convertRows(PhotoRows& photo, int bytesPerPixel, const PhotoOptions& o, const Plan& plan, PhotoResult& result,
+                 bool& needWholeImage) {
+    needWholeImage = false;
+    result.crop = plan.crop;
+    result.blockSize = plan.blockSize;
+    result.scaledWidth = plan.width;
+    result.scaledHeight = plan.height;
+    const auto unreadable = [&] {
+        result.status = PhotoResult::Status::Failed;
+        result.error = "cannot decode: " + photo.error();
+        return false;
+    };
+    detail::RowScan scan(plan.width, plan.height, bytesPerPixel);
+    if (!plan.scale) {
+        for (int j = 0; j < plan.height; ++j) {
+            const uint8_t* row = photo.row(j);
+            if (!row) {
+                return unreadable();
+            }
+            scan.addRow(row);
+        }
+    } else {
+        detail::RowScaler scaler(plan.crop.width, plan.crop.height, bytesPerPixel, plan.width, plan.height);
+        if (!scaler.valid()) {
+            result.status = PhotoResult::Status::Failed;
+            result.error = "cannot scale the crop";
+            return false;
+        }
+        std::vector<const uint8_t*> rows(size_t(scaler.maxRows()));
+        std::vector<uint8_t> out(size_t(plan.width) * size_t(bytesPerPixel));
+        const size_t left = size_t(plan.crop.x) * size_t(bytesPerPixel);
+        for (int oy = 0; oy < plan.height; ++oy) {
+            const int first = plan.crop.y + scaler.firstRow(oy);
+            // The last row first: with a decoder behind, asking for it reads every row up to it.
+            const int count = scaler.rowCount(oy);
+            for (int k = count - 1; k >= 0; --k) {
+                const uint8_t* row = photo.row(first + k);
+                if (!row) {
+                    return unreadable();
+                }
+                rows[size_t(k)] = row + left;
+            }
+            scaler.scaleRow(oy, rows.data(), out.data());
+            scan.addRow(out.data());
+        }
+    }
+    if (!photo.finish()) {
+        return unreadable();
+    }
+    auto picture = scan.finish(o.maxColors, plan.blockSize, needWholeImage);
+    if (needWholeImage) {
+        return false;
+    }
+    finish(std::move(picture), result);
+    return true;
+}
+
 }  // namespace
 
 PhotoResult PhotoPipeline::convert(const engine::Image& photo, const PhotoOptions& options) {
     PhotoResult result;
-    if (photo.getWidth() < 1 || photo.getHeight() < 1) {
+    if (photo.getWidth() < 1 || photo.getHeight() < 1 ||
+        photo.getDataLen() < size_t(photo.getWidth()) * size_t(photo.getHeight()) * size_t(photo.getBytesPerPixel())) {
         result.error = "the image has no pixels";
         return result;
     }
     Plan plan;
-    if (makePlan(photo.getWidth(), photo.getHeight(), options, plan, result)) {
+    if (!makePlan(photo.getWidth(), photo.getHeight(), options, plan, result)) {
+        return result;
+    }
+    ImageRows rows(photo);
+    bool needWholeImage = false;
+    if (!convertRows(rows, photo.getBytesPerPixel(), options, plan, result, needWholeImage) && needWholeImage) {
         convertPlanned(photo, options, plan, result);
     }
     return result;
@@ -145,13 +274,27 @@ PhotoResult PhotoPipeline::convertEncoded(const uint8_t* data, size_t size, cons
     if (!makePlan(width, height, options, plan, result)) {
         return result;
     }
+    if (engine::Image::detectFormat(data, size) == engine::Image::FileFormat::JPEG) {
+        // Row by row: the decoded photo is never held whole, only the few rows the scaling needs at a time.
+        engine::JpegRowReader reader;
+        if (!reader.open(data, size)) {
+            result.error = "cannot decode: " + reader.lastError();
+            return result;
+        }
+        const int window =
+            plan.scale ? detail::RowScaler(plan.crop.width, plan.crop.height, 3, plan.width, plan.height).maxRows() : 1;
+        JpegRows rows(reader, window);
+        bool needWholeImage = false;
+        if (convertRows(rows, 3, options, plan, result, needWholeImage) || !needWholeImage) {
+            return result;
+        }
+    }
     engine::Image photo;
     if (!photo.initWithImageData(data, size)) {
         result.error = "cannot decode: " + photo.lastError();
         return result;
     }
-    convertPlanned(photo, options, plan, result);
-    return result;
+    return convert(photo, options);
 }
 
 engine::Image PhotoPipeline::scaleImage(const engine::Image& source, const PixelRect& rect, int width, int height) {

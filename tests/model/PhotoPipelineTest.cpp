@@ -188,3 +188,50 @@ TEST(PhotoPipeline, RefusesWhatCannotBecomeAPictureWithAReason) {
     EXPECT_EQ(r.status, PhotoResult::Status::Failed);
     EXPECT_NE(r.error.find("cannot decode: not a PNG or JPEG image"), std::string::npos) << r.error;
 }
+
+TEST(PhotoPipeline, AJpegDecodedRowByRowGivesThePictureOfTheWholeImage) {
+    // Half flat (one colour box of far more pixels than a packed counter takes), half textured.
+    const int w = 320, h = 200;
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool flat = x < w / 2;
+            px.insert(px.end(), {uint8_t(flat ? 200 : (x * 7 + y) % 256), uint8_t(flat ? 90 : (x * y) % 253),
+                                 uint8_t(flat ? 30 : (x + 3 * y) % 251)});
+        }
+    }
+    engine::Image source;
+    ASSERT_TRUE(source.initWithRawData(w, h, engine::Image::PixelFormat::RGB888, std::move(px)));
+    std::string jpg;
+    ASSERT_TRUE(source.encodeJPEG(jpg, 95));
+    engine::Image decoded;
+    ASSERT_TRUE(decoded.initWithImageData(reinterpret_cast<const uint8_t*>(jpg.data()), jpg.size()));
+
+    PhotoOptions cropped = cells(25);
+    cropped.hasCrop = true;
+    cropped.crop = {37, 11, 250, 180};
+    PhotoOptions block;
+    block.blockSize = 4;
+    PhotoOptions few = cells(100);
+    few.maxColors = 3;
+    for (const PhotoOptions& o : {cells(50), cells(3), cropped, block, few}) {
+        SCOPED_TRACE("cells " + std::to_string(o.cells) + " block " + std::to_string(o.blockSize));
+        const PhotoResult r =
+            PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(jpg.data()), jpg.size(), o);
+        ASSERT_TRUE(r.ok()) << r.error;
+        const engine::Image scaled =
+            o.cells ? PhotoPipeline::scaleImage(decoded, r.crop, r.scaledWidth, r.scaledHeight) : decoded;
+        const auto whole = model::PixelUtils::pixelScan2(scaled, o.maxColors, r.blockSize);
+        EXPECT_EQ(model::PixelImage::serialize(*r.picture), model::PixelImage::serialize(*whole));
+    }
+
+    // Damage below the part used is still told.
+    const std::string gutted = jpg.substr(0, jpg.size() * 2 / 3) + "\xFF\xD9";
+    PhotoOptions top = cells(10);
+    top.hasCrop = true;
+    top.crop = {0, 0, 50, 20};
+    const PhotoResult r =
+        PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(gutted.data()), gutted.size(), top);
+    EXPECT_EQ(r.status, PhotoResult::Status::Failed);
+    EXPECT_NE(r.error.find("damaged JPEG"), std::string::npos) << r.error;
+}

@@ -114,6 +114,7 @@ std::string expectedRemovedLine(size_t n) {
 struct PathUse {
     int flat = 0;
     int fullHeap = 0;
+    int rows = 0;  // pictures made row by row
 };
 
 // Runs the reference, the library's automatic path and both of its exhaustive paths, and compares them all.
@@ -138,6 +139,18 @@ void compareAll(const engine::Image& image, int maxColors, int blockSize, const 
         EXPECT_TRUE(samePicture(*picture, *ref.picture))
             << "path " << int(path) << (path == ScanPath::Auto ? ", took " + std::to_string(int(report.path)) : "");
         EXPECT_EQ(line, expectedLine) << "path " << int(path);
+    }
+    // Row by row, as a decoder hands the rows over: the same picture unless only the whole image can decide.
+    model::detail::RowScan rows(image.getWidth(), image.getHeight(), image.getBytesPerPixel());
+    for (int y = 0; y < image.getHeight(); ++y) {
+        rows.addRow(image.getData() + size_t(y) * size_t(image.getWidth()) * size_t(image.getBytesPerPixel()));
+    }
+    bool needWholeImage = false;
+    const auto streamed = rows.finish(maxColors, blockSize, needWholeImage);
+    EXPECT_EQ(needWholeImage, streamed == nullptr);
+    if (streamed) {
+        ++use.rows;
+        EXPECT_TRUE(samePicture(*streamed, *ref.picture)) << "row by row";
     }
     EXPECT_LE(static_cast<int>(ref.picture->getDataMap().size()), maxColors);
 }
@@ -169,6 +182,7 @@ TEST(PixelUtilsReference, RandomImagesMatchTheReference) {
     // Both palette paths must have been tried on these images.
     EXPECT_GT(use.flat, 100);
     EXPECT_GT(use.fullHeap, 20);
+    EXPECT_GE(use.rows, use.flat) << "row by row wherever the boxes decide";
 }
 
 TEST(PixelUtilsReference, LargerSmoothImagesMatchTheReference) {

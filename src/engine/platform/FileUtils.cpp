@@ -201,31 +201,48 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out) {
         ::close(fd);
         return false;
     }
-    out.clear();
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
+    // Straight into the string: the size is known, so there is no buffer to copy from.
+    out.assign(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, &out[done], out.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        if (n == 0) {
+            break;  // it shrank meanwhile
+        }
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    // A file that grows while it is read is read on, up to the limit.
+    char more[4096];
     for (;;) {
-        if (out.size() > kMaxReadBytes) {
+        const ssize_t n = ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const bool ok = n == 0;
+            ::close(fd);
+            if (!ok) {
+                out.clear();
+            }
+            return ok;
+        }
+        if (out.size() + static_cast<size_t>(n) > kMaxReadBytes) {
             logError("FileUtils", "%s grew too large while being read", fullPath.c_str());
             ::close(fd);
             out.clear();
             return false;
         }
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(n));
+        out.append(more, static_cast<size_t>(n));
     }
-    ::close(fd);
-    return true;
 }
 
 bool FileUtils::getContents(const std::string& name, std::string& out) {

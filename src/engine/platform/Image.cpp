@@ -349,6 +349,114 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size, bool headerOnly) {
     return true;
 }
 
+// --- JpegRowReader ---------------------------------------------------------------------------------------------
+
+struct JpegRowReader::State {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    bool created = false;
+    bool started = false;
+};
+
+JpegRowReader::JpegRowReader() = default;
+
+JpegRowReader::~JpegRowReader() {
+    if (state_ && state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+    }
+}
+
+bool JpegRowReader::fail(std::string message) {
+    error_ = std::move(message);
+    if (state_ && state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+        state_->created = false;
+    }
+    width_ = height_ = 0;
+    return false;
+}
+
+bool JpegRowReader::open(const uint8_t* data, size_t size) {
+    if (state_ && state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+    }
+    state_ = std::make_unique<State>();
+    error_.clear();
+    if (!data || size == 0 || Image::detectFormat(data, size) != Image::FileFormat::JPEG) {
+        return fail("not a JPEG image");
+    }
+    State* st = state_.get();
+    st->cinfo.err = jpeg_std_error(&st->err.base);
+    st->err.base.error_exit = jpegErrorExit;
+    st->err.base.emit_message = jpegWarning;
+    st->err.message[0] = '\0';
+    if (setjmp(st->err.jump)) {
+        return fail(std::string("damaged JPEG: ") + st->err.message);
+    }
+    jpeg_create_decompress(&st->cinfo);
+    st->created = true;
+    st->err.progress.progress_monitor = jpegProgress;
+    st->cinfo.progress = &st->err.progress;
+    jpeg_mem_src(&st->cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&st->cinfo, TRUE);
+    const uint64_t pixels = static_cast<uint64_t>(st->cinfo.image_width) * st->cinfo.image_height;
+    if (st->cinfo.image_width == 0 || st->cinfo.image_height == 0 || pixels > Image::getMaxPixels()) {
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "image size not accepted: %ux%u pixels (limit %llu)", st->cinfo.image_width,
+                      st->cinfo.image_height, static_cast<unsigned long long>(Image::getMaxPixels()));
+        return fail(msg);
+    }
+    if (st->cinfo.jpeg_color_space == JCS_CMYK || st->cinfo.jpeg_color_space == JCS_YCCK) {
+        return fail("CMYK JPEG images are not supported");
+    }
+    st->cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&st->cinfo);
+    st->started = true;
+    width_ = static_cast<int>(st->cinfo.output_width);
+    height_ = static_cast<int>(st->cinfo.output_height);
+    return true;
+}
+
+int JpegRowReader::readRows(uint8_t* out, int count) {
+    if (!state_ || !state_->started) {
+        return -1;
+    }
+    State* st = state_.get();
+    if (setjmp(st->err.jump)) {
+        fail(std::string("damaged JPEG: ") + st->err.message);
+        return -1;
+    }
+    const size_t stride = static_cast<size_t>(width_) * 3;
+    int done = 0;
+    while (done < count && st->cinfo.output_scanline < st->cinfo.output_height) {
+        JSAMPROW rows[4];
+        const int n = std::min(count - done, 4);
+        for (int i = 0; i < n; ++i) {
+            rows[i] = out + stride * static_cast<size_t>(done + i);
+        }
+        done += static_cast<int>(jpeg_read_scanlines(&st->cinfo, rows, static_cast<JDIMENSION>(n)));
+    }
+    return done;
+}
+
+bool JpegRowReader::finish() {
+    if (!state_ || !state_->started) {
+        return false;
+    }
+    State* st = state_.get();
+    if (setjmp(st->err.jump)) {
+        return fail(std::string("damaged JPEG: ") + st->err.message);
+    }
+    if (st->cinfo.output_scanline < st->cinfo.output_height) {
+        return fail("not every row was read");
+    }
+    jpeg_finish_decompress(&st->cinfo);
+    jpeg_destroy_decompress(&st->cinfo);
+    st->created = false;
+    st->started = false;
+    return true;
+}
+
 void Image::premultiplyAlpha() {
     if (format_ != PixelFormat::RGBA8888 || premultiplied_) {
         return;

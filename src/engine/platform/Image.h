@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,37 @@ private:
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool premultiplied_ = false;
     std::vector<uint8_t> pixels_;
+    std::string error_;
+};
+
+/// Decodes a JPEG row by row, top first, so that a caller can use each row as it comes without the whole bitmap in
+/// memory. The same limits and damage checks as Image apply. Rows are RGB, 3 bytes per pixel.
+class JpegRowReader {
+public:
+    JpegRowReader();
+    ~JpegRowReader();
+    JpegRowReader(const JpegRowReader&) = delete;
+    JpegRowReader& operator=(const JpegRowReader&) = delete;
+
+    /// Reads the header and starts decoding (for a progressive file this decodes every scan). The bytes must stay
+    /// alive until the reader is done. False with lastError() on failure.
+    bool open(const uint8_t* data, size_t size);
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    /// Decodes up to count next rows into out (count x width x 3 bytes); returns the rows given, 0 at the end, or
+    /// -1 on failure (lastError() says why).
+    int readRows(uint8_t* out, int count);
+    /// Reads the rest of the file after the last row; false when it is damaged.
+    bool finish();
+    const std::string& lastError() const { return error_; }
+
+private:
+    struct State;
+    bool fail(std::string message);
+
+    std::unique_ptr<State> state_;
+    int width_ = 0;
+    int height_ = 0;
     std::string error_;
 };
 

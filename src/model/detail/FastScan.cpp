@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Image.h"
@@ -25,14 +26,8 @@ namespace model::detail {
 namespace {
 
 constexpr uint16_t kNoCell = 0xFFFF;
-
-struct Box {
-    uint32_t count = 0;
-    // Sums of the 3 low bits only (the high bits are the box's own), so that 32 bits never overflow.
-    uint32_t lowR = 0;
-    uint32_t lowG = 0;
-    uint32_t lowB = 0;
-};
+constexpr uint16_t kNoBox = kBoxCount;  // a transparent pixel, in place of its box
+constexpr uint64_t kSpillAt = 9000;     // pixels a packed box counter takes before it is emptied
 
 template <int Bpp>
 void fillBoxes(const PixelView& v, Box* boxes) {
@@ -189,11 +184,13 @@ bool popOrderIsFree(const std::vector<FlatNode>& nodes, const std::vector<int32_
     return true;
 }
 
-// The palette by boxes; false when equal counts at the last merge make the pop order matter.
-bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& counts, int maxColors, Palette& out,
+// The palette by boxes (stats[i] holds the pixels of boxes[i]); false when equal counts at the last merge make the
+// pop order matter.
+bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& stats, int maxColors, Palette& out,
                  int& mergeLevel) {
-    auto boxNodeOf = [&](uint32_t box) {
-        const Box& b = counts[box];
+    auto boxNodeOf = [&](size_t i) {
+        const uint32_t box = boxes[i];
+        const Box& b = stats[i];
         FlatNode n;
         n.count = b.count;
         n.sumR = int64_t(box >> 10 << 3) * b.count + b.lowR;
@@ -208,7 +205,7 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
     if (boxes.size() <= size_t(maxColors)) {
         nodes.reserve(boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i) {
-            nodes.push_back(boxNodeOf(boxes[i]));
+            nodes.push_back(boxNodeOf(i));
             nodes.back().level = 3;
             boxNode[i] = int32_t(i);
             heap.push_back(int32_t(i));
@@ -240,7 +237,7 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
             nodes[size_t(id)].parent = pid;
             ++nodes[size_t(pid)].childCount;
         }
-        nodes[size_t(id)].add(boxNodeOf(boxes[i]));
+        nodes[size_t(id)].add(boxNodeOf(i));
         boxNode[i] = id;
     }
 
@@ -530,6 +527,20 @@ Palette exactPalette(const engine::Image& image, int maxColors) {
     return out;
 }
 
+// Calls fn(index, x0, x1, y0, y1) for every block, row by row from the top: the pixel columns x0 .. x1 - 1 and rows
+// y0 .. y1 - 1 it covers.
+template <typename Fn>
+void forEachBlock(int64_t w, int64_t h, int64_t bs, int64_t cols, int64_t rows, Fn&& fn) {
+    for (int64_t cy = 0; cy < rows; ++cy) {
+        const int64_t y0 = cy * bs;
+        const int64_t y1 = std::min(y0 + bs, h);
+        for (int64_t cx = 0; cx < cols; ++cx) {
+            const int64_t x0 = cx * bs;
+            fn(size_t(cy * cols + cx), x0, std::min(x0 + bs, w), y0, y1);
+        }
+    }
+}
+
 template <int Bpp>
 void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t paletteSize, int64_t cols, int64_t rows,
                  std::vector<uint16_t>& cells) {
@@ -545,68 +556,55 @@ void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t p
     std::vector<uint32_t> tally(paletteSize, 0);
     std::vector<uint16_t> touched;
     touched.reserve(size_t(std::min<int64_t>(int64_t(paletteSize), bs * bs)));
-    for (int64_t cy = 0; cy < rows; ++cy) {
-        const int64_t y0 = cy * bs;
-        const int64_t y1 = std::min(y0 + bs, h);
-        for (int64_t cx = 0; cx < cols; ++cx) {
-            const int64_t x0 = cx * bs;
-            const int64_t x1 = std::min(x0 + bs, w);
-            int64_t transparent = 0;
-            for (int64_t y = y0; y < y1; ++y) {
-                const uint8_t* p = v.data + size_t(y * w + x0) * Bpp;
-                for (int64_t x = x0; x < x1; ++x, p += Bpp) {
-                    if (Bpp == 3 || p[3] > 64) {
-                        const uint16_t idx = table[boxOf(p[0], p[1], p[2])];
-                        if (tally[idx]++ == 0) {
-                            touched.push_back(idx);
-                        }
-                    } else {
-                        ++transparent;
+    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        int64_t transparent = 0;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint8_t* p = v.data + size_t(y * w + x0) * Bpp;
+            for (int64_t x = x0; x < x1; ++x, p += Bpp) {
+                if (Bpp == 3 || p[3] > 64) {
+                    const uint16_t idx = table[boxOf(p[0], p[1], p[2])];
+                    if (tally[idx]++ == 0) {
+                        touched.push_back(idx);
                     }
+                } else {
+                    ++transparent;
                 }
             }
-            const int64_t total = (y1 - y0) * (x1 - x0);
-            uint16_t best = kNoCell;
-            if (4 * transparent <= 3 * total) {
-                // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
-                uint32_t bestCount = 0;
-                for (uint16_t idx : touched) {
-                    if (tally[idx] > bestCount || (tally[idx] == bestCount && idx < best)) {
-                        bestCount = tally[idx];
-                        best = idx;
-                    }
-                }
-            }
-            for (uint16_t idx : touched) {
-                tally[idx] = 0;
-            }
-            touched.clear();
-            cells[size_t(cy * cols + cx)] = best;
         }
-    }
+        const int64_t total = (y1 - y0) * (x1 - x0);
+        uint16_t best = kNoCell;
+        if (4 * transparent <= 3 * total) {
+            // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
+            uint32_t bestCount = 0;
+            for (uint16_t idx : touched) {
+                if (tally[idx] > bestCount || (tally[idx] == bestCount && idx < best)) {
+                    bestCount = tally[idx];
+                    best = idx;
+                }
+            }
+        }
+        for (uint16_t idx : touched) {
+            tally[idx] = 0;
+        }
+        touched.clear();
+        cells[cell] = best;
+    });
 }
 
-std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors, int blockSize) {
+// Palette index of every box, in the palette's colour order.
+std::vector<uint16_t> paletteTable(const Palette& colors) {
     const std::vector<Tintel>& palette = colors.colors;
     std::vector<uint16_t> table(kBoxCount, 0);
     for (const BoxColor& bc : colors.boxes) {
         table[bc.box] = uint16_t(std::lower_bound(palette.begin(), palette.end(), bc.color) - palette.begin());
     }
+    return table;
+}
 
-    const int64_t bs = blockSize;
-    const int64_t cols = (int64_t(v.width) + bs - 1) / bs;
-    const int64_t rows = (int64_t(v.height) + bs - 1) / bs;
+// The picture from each block's palette index (kNoCell for none), blocks row by row from the top.
+std::unique_ptr<PixelImage> buildPicture(const std::vector<uint16_t>& cells, const std::vector<Tintel>& palette,
+                                         int64_t cols, int64_t rows) {
     auto image = std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
-    if (cols == 0 || rows == 0 || palette.empty()) {
-        return image;
-    }
-    std::vector<uint16_t> cells(size_t(cols * rows));
-    if (v.bytesPerPixel == 3) {
-        tallyBlocks<3>(v, bs, table.data(), palette.size(), cols, rows, cells);
-    } else {
-        tallyBlocks<4>(v, bs, table.data(), palette.size(), cols, rows, cells);
-    }
-
     std::vector<size_t> sizes(palette.size(), 0);
     for (uint16_t c : cells) {
         if (c != kNoCell) {
@@ -635,6 +633,61 @@ std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors,
         }
     }
     return image;
+}
+
+std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors, int blockSize) {
+    const std::vector<Tintel>& palette = colors.colors;
+    const int64_t bs = blockSize;
+    const int64_t cols = (int64_t(v.width) + bs - 1) / bs;
+    const int64_t rows = (int64_t(v.height) + bs - 1) / bs;
+    if (cols == 0 || rows == 0 || palette.empty()) {
+        return std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
+    }
+    const std::vector<uint16_t> table = paletteTable(colors);
+    std::vector<uint16_t> cells(size_t(cols * rows));
+    if (v.bytesPerPixel == 3) {
+        tallyBlocks<3>(v, bs, table.data(), palette.size(), cols, rows, cells);
+    } else {
+        tallyBlocks<4>(v, bs, table.data(), palette.size(), cols, rows, cells);
+    }
+    return buildPicture(cells, palette, cols, rows);
+}
+
+// The blocks' palette indices from the boxes of their pixels (kNoBox for a transparent pixel). Neighbouring pixels
+// mostly share a palette colour, so four counters per colour take turns: a pixel seldom waits on the one before it.
+void tallyBoxBlocks(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table, size_t paletteSize,
+                    int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
+    // Index paletteSize counts transparent pixels.
+    const size_t stride = paletteSize + 1;
+    std::vector<uint32_t> tally(4 * stride, 0);
+    std::vector<uint16_t> lookup(table, table + kBoxCount);
+    lookup.push_back(uint16_t(paletteSize));  // kNoBox
+    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint16_t* p = ids + size_t(y * w + x0);
+            for (int64_t x = 0, n = x1 - x0; x < n; ++x) {
+                ++tally[size_t(x & 3) * stride + lookup[p[x]]];
+            }
+        }
+        const auto take = [&](size_t idx) {
+            const uint32_t sum = tally[idx] + tally[stride + idx] + tally[2 * stride + idx] + tally[3 * stride + idx];
+            tally[idx] = tally[stride + idx] = tally[2 * stride + idx] = tally[3 * stride + idx] = 0;
+            return sum;
+        };
+        const int64_t transparent = take(paletteSize);
+        const int64_t total = (y1 - y0) * (x1 - x0);
+        uint16_t best = kNoCell;
+        uint32_t bestCount = 0;
+        // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
+        for (size_t idx = 0; idx < paletteSize; ++idx) {
+            const uint32_t n = take(idx);
+            if (n > bestCount) {
+                bestCount = n;
+                best = uint16_t(idx);
+            }
+        }
+        cells[cell] = 4 * transparent <= 3 * total ? best : kNoCell;
+    });
 }
 
 }  // namespace
@@ -681,6 +734,136 @@ void logReplacements(size_t count) {
     }
 }
 
+// --- RowScan -------------------------------------------------------------------------------------------------------
+
+void RowScan::FreeBoxes::operator()(void* p) const {
+    std::free(p);
+}
+
+RowScan::RowScan(int width, int height, int bytesPerPixel)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), bpp_(bytesPerPixel) {
+    // Zeroed by the system: the pages of boxes no pixel falls into are never touched.
+    packed_.reset(std::calloc(kBoxCount, sizeof(uint64_t)));
+    ids_.reset(new uint16_t[size_t(width_) * size_t(height_) + 1]);
+}
+
+RowScan::~RowScan() = default;
+
+template <int Bpp>
+void RowScan::add(const uint8_t* row) {
+    uint64_t* packed = static_cast<uint64_t*>(packed_.get());
+    uint16_t* ids = ids_.get() + size_t(rowsDone_) * size_t(width_);
+    // Neighbouring pixels mostly share a box, and adding to one counter waits for the add before it. Four quarters
+    // of the row take turns instead, so consecutive adds seldom meet the same counter.
+    const auto one = [&](int x) {
+        const uint8_t* p = row + size_t(x) * Bpp;
+        if (Bpp == 4 && p[3] <= 64) {
+            ids[x] = kNoBox;
+            return;
+        }
+        const uint32_t box = boxOf(p[0], p[1], p[2]);
+        uint64_t& e = packed[box];
+        if (e == 0) {
+            present_.push_back(box);
+        }
+        e += 1u | (uint64_t(p[0] & 7u) << 16) | (uint64_t(p[1] & 7u) << 32) | (uint64_t(p[2] & 7u) << 48);
+        if ((e & 0xFFFFu) == kSpillAt) {
+            spill(box);
+        }
+        ids[x] = uint16_t(box);
+    };
+    const int full = width_ / 4;
+    for (int i = 0; i < full; ++i) {
+        one(i);
+        one(i + full);
+        one(i + 2 * full);
+        one(i + 3 * full);
+    }
+    for (int x = 4 * full; x < width_; ++x) {
+        one(x);
+    }
+}
+
+void RowScan::spill(uint32_t box) {
+    // The 16-bit fields of a box are emptied into full counters before they could overflow (7 x kSpillAt < 65536).
+    // That happens once per kSpillAt pixels at most, so a short list does.
+    uint64_t& e = static_cast<uint64_t*>(packed_.get())[box];
+    auto it = std::find_if(wide_.begin(), wide_.end(), [&](const auto& w) { return w.first == box; });
+    if (it == wide_.end()) {
+        it = wide_.insert(wide_.end(), {box, Box{}});
+    }
+    Box& w = it->second;
+    w.count += uint32_t(e & 0xFFFFu);
+    w.lowR += uint32_t((e >> 16) & 0xFFFFu);
+    w.lowG += uint32_t((e >> 32) & 0xFFFFu);
+    w.lowB += uint32_t(e >> 48);
+    // A box met again after this is listed again; finish() drops the repeats.
+    e = 0;
+}
+
+void RowScan::addRow(const uint8_t* row) {
+    if (rowsDone_ >= height_) {
+        return;
+    }
+    if (bpp_ == 3) {
+        add<3>(row);
+    } else {
+        add<4>(row);
+    }
+    ++rowsDone_;
+}
+
+std::unique_ptr<PixelImage> RowScan::finish(int maxColors, int blockSize, bool& needWholeImage) {
+    needWholeImage = false;
+    if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1") ||
+        !ENGINE_CHECK(rowsDone_ == height_, "every row must be given before the scan is finished")) {
+        return nullptr;
+    }
+    const uint64_t* packed = static_cast<const uint64_t*>(packed_.get());
+    // The boxes met, in order: a mark per box is cheaper than sorting the list.
+    std::vector<uint8_t> met(kBoxCount, 0);
+    for (uint32_t box : present_) {
+        met[box] = 1;
+    }
+    std::vector<uint32_t> boxes;
+    boxes.reserve(present_.size());
+    for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
+        if (met[box]) {
+            boxes.push_back(box);
+        }
+    }
+    std::vector<Box> stats(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const uint64_t e = packed[boxes[i]];
+        Box& b = stats[i];
+        for (const auto& [box, w] : wide_) {
+            if (box == boxes[i]) {
+                b = w;
+            }
+        }
+        b.count += uint32_t(e & 0xFFFFu);
+        b.lowR += uint32_t((e >> 16) & 0xFFFFu);
+        b.lowG += uint32_t((e >> 32) & 0xFFFFu);
+        b.lowB += uint32_t(e >> 48);
+    }
+    Palette colors;
+    int mergeLevel = 0;
+    if (!flatPalette(boxes, stats, maxColors, colors, mergeLevel)) {
+        needWholeImage = true;  // equal counts at the last merge: only the whole image can settle it
+        return nullptr;
+    }
+    const int64_t bs = blockSize;
+    const int64_t cols = (int64_t(width_) + bs - 1) / bs;
+    const int64_t rows = (int64_t(height_) + bs - 1) / bs;
+    if (cols == 0 || rows == 0 || colors.colors.empty()) {
+        return std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
+    }
+    const std::vector<uint16_t> table = paletteTable(colors);
+    std::vector<uint16_t> cells(size_t(cols * rows));
+    tallyBoxBlocks(ids_.get(), width_, height_, bs, table.data(), colors.colors.size(), cols, rows, cells);
+    return buildPicture(cells, colors.colors, cols, rows);
+}
+
 std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors, int blockSize, ScanPath path,
                                       ScanReport* report) {
     if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1")) {
@@ -703,12 +886,14 @@ std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors,
             fillBoxes<4>(v, counts.data());
         }
         std::vector<uint32_t> boxes;
+        std::vector<Box> stats;
         for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
             if (counts[box].count) {
                 boxes.push_back(box);
+                stats.push_back(counts[box]);
             }
         }
-        if (path == ScanPath::Auto && !flatPalette(boxes, counts, maxColors, boxColors, mergeLevel)) {
+        if (path == ScanPath::Auto && !flatPalette(boxes, stats, maxColors, boxColors, mergeLevel)) {
             used = ScanPath::FullHeap;
         }
         if (used == ScanPath::FullHeap && !fullHeapPalette(v, counts, boxes, maxColors, boxColors)) {
