@@ -10,6 +10,11 @@
 #include "model/PixelUtils.h"
 #include "model/detail/OctreeHeap.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PIXELART_X86_KERNELS 1
+#endif
+
 // Why the flat path gives the octree's answer without building it from every colour:
 // - Merging pops all level-k nodes before any level-(k+1) node, and once a whole level is popped the palette is the
 //   set of all level-(k+1) nodes, whatever order the pops took. So merging ends inside the first level L whose
@@ -745,32 +750,117 @@ RowScan::RowScan(int width, int height, int bytesPerPixel)
     // Zeroed by the system: the pages of boxes no pixel falls into are never touched.
     packed_.reset(std::calloc(kBoxCount, sizeof(uint64_t)));
     ids_.reset(new uint16_t[size_t(width_) * size_t(height_) + 1]);
+    lows_.resize(size_t(width_) + 16);
 }
 
 RowScan::~RowScan() = default;
+
+namespace {
+
+// Every pixel's box and its 9 low bits (3 per channel, red highest) for a row of RGB pixels.
+void boxesOfRowScalar(const uint8_t* row, int width, uint16_t* ids, uint16_t* lows) {
+    for (int x = 0; x < width; ++x, row += 3) {
+        ids[x] = uint16_t(boxOf(row[0], row[1], row[2]));
+        lows[x] = uint16_t(((row[0] & 7u) << 6) | ((row[1] & 7u) << 3) | (row[2] & 7u));
+    }
+}
+
+#ifdef PIXELART_X86_KERNELS
+// 16 pixels at a time: three shuffles per channel take the bytes apart, then shifts and masks make both numbers.
+__attribute__((target("ssse3"))) void boxesOfRowSsse3(const uint8_t* row, int width, uint16_t* ids, uint16_t* lows) {
+    const __m128i r0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i r1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    const __m128i g0 = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i g1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+    const __m128i g2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    const __m128i b0 = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i b2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high5 = _mm_set1_epi16(0xF8);
+    const __m128i low3 = _mm_set1_epi16(7);
+    const auto store = [&](__m128i r, __m128i g, __m128i b, int x) {
+        const __m128i box = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, high5), 7), _mm_slli_epi16(_mm_and_si128(g, high5), 2)),
+            _mm_srli_epi16(b, 3));
+        const __m128i low = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, low3), 6), _mm_slli_epi16(_mm_and_si128(g, low3), 3)),
+            _mm_and_si128(b, low3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ids + x), box);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + x), low);
+    };
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const uint8_t* p = row + size_t(x) * 3;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i r =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, r0), _mm_shuffle_epi8(m, r1)), _mm_shuffle_epi8(c, r2));
+        const __m128i g =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, g0), _mm_shuffle_epi8(m, g1)), _mm_shuffle_epi8(c, g2));
+        const __m128i b =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, b0), _mm_shuffle_epi8(m, b1)), _mm_shuffle_epi8(c, b2));
+        store(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(b, zero), x);
+        store(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(b, zero), x + 8);
+    }
+    boxesOfRowScalar(row + size_t(x) * 3, width - x, ids + x, lows + x);
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// What one pixel adds to its box's packed counter, by its 9 low bits.
+const std::array<uint64_t, 512> kLowAdd = [] {
+    std::array<uint64_t, 512> t{};
+    for (uint64_t v = 0; v < 512; ++v) {
+        t[v] = 1u | ((v >> 6) << 16) | (((v >> 3) & 7u) << 32) | ((v & 7u) << 48);
+    }
+    return t;
+}();
+
+}  // namespace
 
 template <int Bpp>
 void RowScan::add(const uint8_t* row) {
     uint64_t* packed = static_cast<uint64_t*>(packed_.get());
     uint16_t* ids = ids_.get() + size_t(rowsDone_) * size_t(width_);
+    uint16_t* lows = lows_.data();
+    if constexpr (Bpp == 3) {
+#ifdef PIXELART_X86_KERNELS
+        if (hasSsse3()) {
+            boxesOfRowSsse3(row, width_, ids, lows);
+        } else
+#endif
+        {
+            boxesOfRowScalar(row, width_, ids, lows);
+        }
+    } else {
+        for (int x = 0; x < width_; ++x, row += 4) {
+            const bool opaque = row[3] > 64;
+            ids[x] = opaque ? uint16_t(boxOf(row[0], row[1], row[2])) : kNoBox;
+            lows[x] = uint16_t(((row[0] & 7u) << 6) | ((row[1] & 7u) << 3) | (row[2] & 7u));
+        }
+    }
     // Neighbouring pixels mostly share a box, and adding to one counter waits for the add before it. Four quarters
     // of the row take turns instead, so consecutive adds seldom meet the same counter.
     const auto one = [&](int x) {
-        const uint8_t* p = row + size_t(x) * Bpp;
-        if (Bpp == 4 && p[3] <= 64) {
-            ids[x] = kNoBox;
+        const uint32_t box = ids[x];
+        if (Bpp == 4 && box == kNoBox) {
             return;
         }
-        const uint32_t box = boxOf(p[0], p[1], p[2]);
         uint64_t& e = packed[box];
         if (e == 0) {
             present_.push_back(box);
         }
-        e += 1u | (uint64_t(p[0] & 7u) << 16) | (uint64_t(p[1] & 7u) << 32) | (uint64_t(p[2] & 7u) << 48);
+        e += kLowAdd[lows[x]];
         if ((e & 0xFFFFu) == kSpillAt) {
             spill(box);
         }
-        ids[x] = uint16_t(box);
     };
     const int full = width_ / 4;
     for (int i = 0; i < full; ++i) {

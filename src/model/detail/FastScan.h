@@ -79,6 +79,7 @@ private:
     std::vector<std::pair<uint32_t, Box>> wide_;
     std::vector<uint32_t> present_;    // every box met, in the order met
     std::unique_ptr<uint16_t[]> ids_;  // every pixel's box, or kBoxCount when transparent
+    std::vector<uint16_t> lows_;       // the current row's low bits
 };
 
 /// The readable view of an image's pixels; valid is false when the buffer is shorter than its size says.
