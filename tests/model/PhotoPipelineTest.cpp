@@ -6,6 +6,7 @@
 #include "engine/platform/Image.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelUtils.h"
+#include "model/detail/ImageScale.h"
 
 using model::PhotoOptions;
 using model::PhotoPipeline;
@@ -234,4 +235,31 @@ TEST(PhotoPipeline, AJpegDecodedRowByRowGivesThePictureOfTheWholeImage) {
         PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(gutted.data()), gutted.size(), top);
     EXPECT_EQ(r.status, PhotoResult::Status::Failed);
     EXPECT_NE(r.error.find("damaged JPEG"), std::string::npos) << r.error;
+}
+
+TEST(PhotoPipeline, PlainLoopsGiveWhatTheVectorLoopsGive) {
+    // Machines without the x86 vector instructions (and other processors) take the plain loops.
+    struct Case {
+        int width, height, cells;
+        engine::Image::PixelFormat format;
+    };
+    const Case cases[] = {{300, 200, 50, engine::Image::PixelFormat::RGB888},
+                          {90, 333, 7, engine::Image::PixelFormat::RGB888},
+                          {47, 47, 30, engine::Image::PixelFormat::RGB888},
+                          {120, 90, 20, engine::Image::PixelFormat::RGBA8888}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const engine::Image image = photo(c.width, c.height, c.format, 120);
+        std::string results[2];
+        for (bool vector : {true, false}) {
+            model::detail::setVectorKernelsAllowed(vector);
+            const PhotoResult r = PhotoPipeline::convert(image, cells(c.cells));
+            const engine::Image scaled = PhotoPipeline::scaleImage(image, r.crop, r.scaledWidth, r.scaledHeight);
+            model::detail::setVectorKernelsAllowed(true);
+            ASSERT_TRUE(r.ok()) << r.error;
+            results[vector ? 0 : 1] = model::PixelImage::serialize(*r.picture) +
+                                      std::string(reinterpret_cast<const char*>(scaled.getData()), scaled.getDataLen());
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
 }

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Image.h"
 #include "model/PixelUtils.h"
+#include "model/detail/ImageScale.h"
 #include "model/detail/OctreeHeap.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -810,7 +811,7 @@ __attribute__((target("ssse3"))) void boxesOfRowSsse3(const uint8_t* row, int wi
 
 bool hasSsse3() {
     static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
+    return has && vectorKernelsAllowed();
 }
 #endif
 

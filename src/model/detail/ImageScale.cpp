@@ -1,6 +1,7 @@
 #include "model/detail/ImageScale.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,8 @@
 namespace model::detail {
 
 namespace {
+
+std::atomic<bool> gVectorKernels{true};
 
 constexpr uint32_t kFixedBits = 10;
 constexpr uint32_t kOne = 1u << kFixedBits;
@@ -173,7 +176,7 @@ __attribute__((target("sse4.1"))) void verticalSumSse41(const uint32_t* const* h
 
 bool hasVectorKernels() {
     static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
-    return has;
+    return has && vectorKernelsAllowed();
 }
 #endif
 
@@ -208,6 +211,14 @@ void RowScaler::pairsRow(int oy, const uint8_t* const* rows, uint8_t* out) {
     }
 #endif
     verticalSumScalar(h, vertical_.fixedWeight.data() + wOff, count, n, out);
+}
+
+void setVectorKernelsAllowed(bool allowed) {
+    gVectorKernels = allowed;
+}
+
+bool vectorKernelsAllowed() {
+    return gVectorKernels;
 }
 
 RowScaler::RowScaler(int srcWidth, int srcHeight, int bytesPerPixel, int width, int height)

@@ -8,6 +8,11 @@
 
 namespace model::detail {
 
+/// Whether the x86 vector loops may be used where the processor has them (the default). Tests turn them off to check
+/// that the plain loops give the same pixels.
+void setVectorKernelsAllowed(bool allowed);
+bool vectorKernelsAllowed();
+
 /// The source pixels (first .. first + count - 1) and their weights that make one output pixel along an axis.
 struct AxisWeights {
     std::vector<int> first;
