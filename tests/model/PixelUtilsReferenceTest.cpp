@@ -200,6 +200,34 @@ TEST(PixelUtilsReference, LargerSmoothImagesMatchTheReference) {
     EXPECT_GT(use.flat, 0);
 }
 
+TEST(PixelUtilsReference, LargePalettesMatchTheReference) {
+    // Palettes of hundreds and thousands of colours take other counting loops in the row-by-row scan: a grid of
+    // distinct colour boxes (800 or 2048), with a little noise inside each box, under a larger colour limit.
+    std::mt19937 rng(7);
+    PathUse use;
+    for (const int depth : {1, 2}) {
+        const int w = 256, h = 200;
+        std::vector<uint8_t> px;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int b = depth == 1 ? 0 : ((x / 32 + y / 32) % 2) * 8;
+                px.insert(px.end(), {uint8_t((x % 32) * 8 + rng() % 8), uint8_t((y % (depth == 1 ? 25 : 32)) * 8),
+                                     uint8_t(b + rng() % 4)});
+            }
+        }
+        engine::Image image;
+        ASSERT_TRUE(image.initWithRawData(w, h, engine::Image::PixelFormat::RGB888, std::move(px)));
+        for (const int blockSize : {1, 4}) {
+            ScanReport report;
+            model::detail::scanImage(image, 3000, blockSize, ScanPath::Auto, &report);
+            EXPECT_GT(report.paletteSize, depth == 1 ? 255 : 1024);
+            compareAll(image, 3000, blockSize, "depth " + std::to_string(depth) + " block " + std::to_string(blockSize),
+                       use);
+        }
+    }
+    EXPECT_EQ(use.rows, 4);
+}
+
 TEST(PixelUtilsReference, RawDataScanMatchesTheReference) {
     std::mt19937 rng(99);
     for (int i = 0; i < 60; ++i) {

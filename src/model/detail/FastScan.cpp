@@ -659,40 +659,94 @@ std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors,
     return buildPicture(cells, palette, cols, rows);
 }
 
-// The blocks' palette indices from the boxes of their pixels (kNoBox for a transparent pixel). Neighbouring pixels
-// mostly share a palette colour, so four counters per colour take turns: a pixel seldom waits on the one before it.
-void tallyBoxBlocks(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table, size_t paletteSize,
-                    int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
-    // Index paletteSize counts transparent pixels.
-    const size_t stride = paletteSize + 1;
-    std::vector<uint32_t> tally(4 * stride, 0);
-    std::vector<uint16_t> lookup(table, table + kBoxCount);
-    lookup.push_back(uint16_t(paletteSize));  // kNoBox
+template <typename Index>
+void tallyBoxBlocksWith(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table,
+                        size_t paletteSize, int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
+    // Four counters per colour, side by side; index paletteSize counts transparent pixels.
+    std::vector<uint32_t> tally(4 * (paletteSize + 1), 0);
+    std::vector<Index> lookup(table, table + kBoxCount);
+    lookup.push_back(Index(paletteSize));  // kNoBox
+    const Index* __restrict look = lookup.data();
+    uint32_t* __restrict t = tally.data();
     forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        const int64_t n = x1 - x0;
         for (int64_t y = y0; y < y1; ++y) {
             const uint16_t* p = ids + size_t(y * w + x0);
-            for (int64_t x = 0, n = x1 - x0; x < n; ++x) {
-                ++tally[size_t(x & 3) * stride + lookup[p[x]]];
+            int64_t x = 0;
+            for (; x + 4 <= n; x += 4) {
+                ++t[4 * size_t(look[p[x]])];
+                ++t[4 * size_t(look[p[x + 1]]) + 1];
+                ++t[4 * size_t(look[p[x + 2]]) + 2];
+                ++t[4 * size_t(look[p[x + 3]]) + 3];
+            }
+            for (; x < n; ++x) {
+                ++t[4 * size_t(look[p[x]])];
             }
         }
         const auto take = [&](size_t idx) {
-            const uint32_t sum = tally[idx] + tally[stride + idx] + tally[2 * stride + idx] + tally[3 * stride + idx];
-            tally[idx] = tally[stride + idx] = tally[2 * stride + idx] = tally[3 * stride + idx] = 0;
+            uint32_t* c = t + 4 * idx;
+            const uint32_t sum = c[0] + c[1] + c[2] + c[3];
+            c[0] = c[1] = c[2] = c[3] = 0;
             return sum;
         };
         const int64_t transparent = take(paletteSize);
-        const int64_t total = (y1 - y0) * (x1 - x0);
+        const int64_t total = (y1 - y0) * n;
         uint16_t best = kNoCell;
         uint32_t bestCount = 0;
         // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
         for (size_t idx = 0; idx < paletteSize; ++idx) {
-            const uint32_t n = take(idx);
-            if (n > bestCount) {
-                bestCount = n;
+            const uint32_t count = take(idx);
+            if (count > bestCount) {
+                bestCount = count;
                 best = uint16_t(idx);
             }
         }
         cells[cell] = 4 * transparent <= 3 * total ? best : kNoCell;
+    });
+}
+
+// The blocks' palette indices from the boxes of their pixels (kNoBox for a transparent pixel). Neighbouring pixels
+// mostly share a palette colour, so four counters per colour take turns: a pixel seldom waits on the one before it.
+// Every colour's counters are read per block, which suits palettes of a few hundred colours; larger ones count
+// only the colours a block has.
+void tallyBoxBlocks(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table, size_t paletteSize,
+                    int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
+    if (paletteSize < 255) {
+        tallyBoxBlocksWith<uint8_t>(ids, w, h, bs, table, paletteSize, cols, rows, cells);
+        return;
+    }
+    if (paletteSize <= 1024) {
+        tallyBoxBlocksWith<uint16_t>(ids, w, h, bs, table, paletteSize, cols, rows, cells);
+        return;
+    }
+    std::vector<uint32_t> tally(paletteSize + 1, 0);
+    std::vector<uint16_t> touched;
+    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        int64_t transparent = 0;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint16_t* p = ids + size_t(y * w + x0);
+            for (int64_t x = 0, n = x1 - x0; x < n; ++x) {
+                if (p[x] == kNoBox) {
+                    ++transparent;
+                    continue;
+                }
+                const uint16_t idx = table[p[x]];
+                if (tally[idx]++ == 0) {
+                    touched.push_back(idx);
+                }
+            }
+        }
+        uint16_t best = kNoCell;
+        uint32_t bestCount = 0;
+        for (uint16_t idx : touched) {
+            if (tally[idx] > bestCount || (tally[idx] == bestCount && idx < best)) {
+                bestCount = tally[idx];
+                best = idx;
+            }
+            tally[idx] = 0;
+        }
+        touched.clear();
+        cells[cell] = 4 * transparent <= 3 * (y1 - y0) * (x1 - x0) ? best : kNoCell;
     });
 }
 
