@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "engine/platform/FileUtils.h"
 #include "support/TestSupport.h"
@@ -272,4 +274,29 @@ TEST(FileUtils, ReadHookAppliesToEveryWholeFileRead) {
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile("f.txt"), "ABC") << "search paths are kept on replacement";
     FileUtils::setInstance(nullptr);
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile("f.txt"), "abc");
+}
+
+TEST(FileUtils, WritersOnSeveralThreadsInOneFolderLeaveEachOthersFilesAlone) {
+    TempDir dir;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                const std::string stem = dir.file("pic_" + std::to_string(t));
+                const std::string text = std::to_string(t) + ":" + std::to_string(i);
+                if (!FileUtils::writeFilesTogether({{stem + ".qm1", text}, {stem + ".qm2", text}}, nullptr, {false})) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(namesIn(dir.path()).size(), 8u) << "no temporaries left";
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(testsupport::readFile(dir.file("pic_" + std::to_string(t) + ".qm2")), std::to_string(t) + ":24");
+    }
 }
