@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     model::PhotoOptions options;
     options.cells = 8;
+    options.importSide = 64;  // a small scaled image keeps each input quick
     const model::PhotoResult result = model::PhotoPipeline::convertEncoded(bytes.data(), bytes.size(), options);
     if (result.ok() != result.error.empty() || result.ok() != (result.picture != nullptr)) {
         std::abort();  // a picture comes without a reason, a failure with one
