@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/platform/Image.h"
 #include "model/PictureLimits.h"
 #include "model/PixelUtils.h"
@@ -151,6 +152,7 @@ public:
           stride_(size_t(reader.getWidth()) * 3),
           buffer_(size_t(window_) * stride_) {}
     const uint8_t* row(int j) override {
+        ENGINE_ASSERT(j > decoded_ - window_, "a row older than the window was asked for");
         while (decoded_ <= j) {
             if (reader_.readRows(slot(decoded_), 1) != 1) {
                 return nullptr;

@@ -434,7 +434,12 @@ int JpegRowReader::readRows(uint8_t* out, int count) {
         for (int i = 0; i < n; ++i) {
             rows[i] = out + stride * static_cast<size_t>(done + i);
         }
-        done += static_cast<int>(jpeg_read_scanlines(&st->cinfo, rows, static_cast<JDIMENSION>(n)));
+        const auto got = static_cast<int>(jpeg_read_scanlines(&st->cinfo, rows, static_cast<JDIMENSION>(n)));
+        if (got == 0) {
+            fail("the image ends early");  // the source never suspends, so no rows means no more data
+            return -1;
+        }
+        done += got;
     }
     return done;
 }
