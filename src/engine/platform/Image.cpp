@@ -372,6 +372,9 @@ bool JpegRowReader::fail(std::string message) {
         jpeg_destroy_decompress(&state_->cinfo);
         state_->created = false;
     }
+    if (state_) {
+        state_->started = false;
+    }
     width_ = height_ = 0;
     return false;
 }
