@@ -370,3 +370,34 @@ TEST(Image, ReadSizeLooksAtTheHeaderOnly) {
     EXPECT_EQ(w, 0);
     EXPECT_NE(error.find("not a PNG or JPEG"), std::string::npos);
 }
+
+TEST(Image, JpegRowsComeOutAsAWholeDecodeGivesThem) {
+    const std::string progressive = progressiveJpeg(70, 37);
+    std::string baseline;
+    ASSERT_TRUE(makeGradient(70, 37, Image::PixelFormat::RGB888).encodeJPEG(baseline, 85));
+    for (const std::string* bytes : std::initializer_list<const std::string*>{&progressive, &baseline}) {
+        Image whole;
+        ASSERT_TRUE(decodes(whole, *bytes));
+        engine::JpegRowReader reader;
+        ASSERT_TRUE(reader.open(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) << reader.lastError();
+        ASSERT_EQ(reader.getWidth(), 70);
+        ASSERT_EQ(reader.getHeight(), 37);
+        std::vector<uint8_t> rows(size_t(70) * 3 * 37);
+        int got = 0;
+        for (int n; (n = reader.readRows(rows.data() + size_t(got) * 70 * 3, 5)) > 0;) {
+            got += n;
+        }
+        EXPECT_EQ(got, 37);
+        EXPECT_TRUE(reader.finish()) << reader.lastError();
+        EXPECT_EQ(rows, std::vector<uint8_t>(whole.getData(), whole.getData() + whole.getDataLen()));
+    }
+    // Data missing before the end marker: told while the rows are read.
+    const std::string gutted = baseline.substr(0, baseline.rfind("\xFF\xDA") + 40) + "\xFF\xD9";
+    engine::JpegRowReader reader;
+    ASSERT_TRUE(reader.open(reinterpret_cast<const uint8_t*>(gutted.data()), gutted.size()));
+    std::vector<uint8_t> rows(size_t(70) * 3 * 37);
+    EXPECT_EQ(reader.readRows(rows.data(), 37), -1);
+    EXPECT_NE(reader.lastError().find("premature end of data segment"), std::string::npos) << reader.lastError();
+    EXPECT_FALSE(reader.finish());
+    EXPECT_FALSE(reader.open(reinterpret_cast<const uint8_t*>("\x89PNG"), 4));
+}
