@@ -1,6 +1,7 @@
 // pixelScan2 (decode excluded) against the literal reference on 800 x 800 centre crops of the shared photos, 50
-// colours and 16-pixel blocks, and on 64 x 64 images with 20 colours and one cell per pixel. Photos smaller than the
-// crop are scaled up to it first (bilinear), as the import would do with a small photo.
+// colours and 16-pixel blocks, and on 64 x 64 images with 20 colours and one cell per pixel: as callers get it
+// ("library") and by each of its palette paths. Photos smaller than the crop are scaled up to it first (bilinear), as
+// the import would do with a small photo.
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,14 @@ void fast(benchmark::State& state, const engine::Image* image, int maxColors, in
     }
     state.counters["full_heap"] = report.path == model::detail::ScanPath::FullHeap ? 1 : 0;
     state.counters["palette"] = report.paletteSize;
+}
+
+// What callers get: row by row through the colour boxes when they decide the palette, else the whole image.
+void library(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize) {
+    for (auto _ : state) {
+        auto picture = model::PixelUtils::pixelScan2(*image, maxColors, blockSize);
+        benchmark::DoNotOptimize(picture);
+    }
 }
 
 void forced(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize,
@@ -105,6 +114,8 @@ int main(int argc, char** argv) {
         const int colors = small ? 20 : 50;
         const int block = small ? 1 : 16;
         benchmark::RegisterBenchmark(("pixelScan2/fast/" + in.name).c_str(), fast, &in.image, colors, block)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("pixelScan2/library/" + in.name).c_str(), library, &in.image, colors, block)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("pixelScan2/full_heap/" + in.name).c_str(), forced, &in.image, colors, block,
                                      model::detail::ScanPath::FullHeap)

@@ -7,7 +7,6 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Image.h"
 #include "model/PictureLimits.h"
-#include "model/PixelUtils.h"
 #include "model/detail/FastScan.h"
 #include "model/detail/ImageScale.h"
 
@@ -103,13 +102,14 @@ void finish(std::unique_ptr<PixelImage> picture, PhotoResult& result) {
     result.status = PhotoResult::Status::Done;
 }
 
+// The whole-image way, for when the colour boxes alone cannot settle the palette.
 void convertPlanned(const engine::Image& photo, const PhotoOptions& o, const Plan& plan, PhotoResult& result) {
     result.crop = plan.crop;
     result.blockSize = plan.blockSize;
     result.scaledWidth = plan.width;
     result.scaledHeight = plan.height;
     if (!plan.scale) {
-        finish(PixelUtils::pixelScan2(photo, o.maxColors, plan.blockSize), result);
+        finish(detail::scanImage(photo, o.maxColors, plan.blockSize, detail::ScanPath::Auto, nullptr), result);
         return;
     }
     const engine::Image scaled = detail::scaleImage(photo, plan.crop, plan.width, plan.height);
@@ -118,7 +118,7 @@ void convertPlanned(const engine::Image& photo, const PhotoOptions& o, const Pla
         result.error = "cannot scale the crop";
         return;
     }
-    finish(PixelUtils::pixelScan2(scaled, o.maxColors, plan.blockSize), result);
+    finish(detail::scanImage(scaled, o.maxColors, plan.blockSize, detail::ScanPath::Auto, nullptr), result);
 }
 
 // The photo's rows, asked for in order (a row at most `window` rows back may be asked again).

@@ -126,6 +126,20 @@ std::vector<PixelCountInfo> PixelUtils::rawDataScan(const engine::Image& image) 
 }
 
 std::unique_ptr<PixelImage> PixelUtils::pixelScan2(const engine::Image& image, int maxColors, int blockSize) {
+    // Row by row through the colour boxes when they decide the palette (the usual case), else over the whole image.
+    // The row scan's tables cost more than they save on small images.
+    const detail::PixelView v = detail::viewOf(image);
+    if (v.valid && maxColors >= 1 && blockSize >= 1 && int64_t(v.width) * v.height >= 256 * 256) {
+        detail::RowScan rows(v.width, v.height, v.bytesPerPixel);
+        const size_t stride = size_t(v.width) * size_t(v.bytesPerPixel);
+        for (int y = 0; y < v.height; ++y) {
+            rows.addRow(v.data + size_t(y) * stride);
+        }
+        bool needWholeImage = false;
+        if (auto picture = rows.finish(maxColors, blockSize, needWholeImage)) {
+            return picture;
+        }
+    }
     return detail::scanImage(image, maxColors, blockSize, detail::ScanPath::Auto, nullptr);
 }
 
