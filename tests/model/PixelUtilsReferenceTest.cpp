@@ -152,6 +152,9 @@ void compareAll(const engine::Image& image, int maxColors, int blockSize, const 
         ++use.rows;
         EXPECT_TRUE(samePicture(*streamed, *ref.picture)) << "row by row";
     }
+    const auto library = PixelUtils::pixelScan2(image, maxColors, blockSize);
+    ASSERT_TRUE(library);
+    EXPECT_TRUE(samePicture(*library, *ref.picture)) << "pixelScan2 as callers get it";
     EXPECT_LE(static_cast<int>(ref.picture->getDataMap().size()), maxColors);
 }
 
