@@ -1,6 +1,7 @@
 // pixelScan2 (decode excluded) against the literal reference on 800 x 800 centre crops of the shared photos, 50
-// colours and 16-pixel blocks, and on 64 x 64 images with 20 colours and one cell per pixel. Photos smaller than the
-// crop are scaled up to it first (bilinear), as the import would do with a small photo.
+// colours and 16-pixel blocks, and on 64 x 64 images with 20 colours and one cell per pixel: as callers get it
+// ("library") and by each of its palette paths. Photos smaller than the crop are scaled up to it first (bilinear), as
+// the import would do with a small photo.
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageScale.h"
 #include "engine/platform/Image.h"
+#include "model/PhotoPipeline.h"
 #include "model/PixelUtils.h"
 #include "model/detail/FastScan.h"
 #include "model/reference/ReferenceConversion.h"
@@ -31,9 +32,9 @@ std::vector<Input>& inputs() {
 // The centred side x side square of the photo; a photo shorter than that gives its centred square scaled up.
 engine::Image centreSquare(const engine::Image& photo, int side) {
     const int cropSide = std::min({photo.getWidth(), photo.getHeight(), side});
-    const convert::PixelRect rect{(photo.getWidth() - cropSide) / 2, (photo.getHeight() - cropSide) / 2, cropSide,
-                                  cropSide};
-    return convert::scaleImage(photo, rect, side, side);
+    const model::PixelRect rect{(photo.getWidth() - cropSide) / 2, (photo.getHeight() - cropSide) / 2, cropSide,
+                                cropSide};
+    return model::PhotoPipeline::scaleImage(photo, rect, side, side);
 }
 
 void fast(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize) {
@@ -44,6 +45,14 @@ void fast(benchmark::State& state, const engine::Image* image, int maxColors, in
     }
     state.counters["full_heap"] = report.path == model::detail::ScanPath::FullHeap ? 1 : 0;
     state.counters["palette"] = report.paletteSize;
+}
+
+// What callers get: row by row through the colour boxes when they decide the palette, else the whole image.
+void library(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize) {
+    for (auto _ : state) {
+        auto picture = model::PixelUtils::pixelScan2(*image, maxColors, blockSize);
+        benchmark::DoNotOptimize(picture);
+    }
 }
 
 void forced(benchmark::State& state, const engine::Image* image, int maxColors, int blockSize,
@@ -63,9 +72,9 @@ void literal(benchmark::State& state, const engine::Image* image, int maxColors,
 
 void scale(benchmark::State& state, const engine::Image* image) {
     const int side = std::min(image->getWidth(), image->getHeight());
-    const convert::PixelRect rect{(image->getWidth() - side) / 2, (image->getHeight() - side) / 2, side, side};
+    const model::PixelRect rect{(image->getWidth() - side) / 2, (image->getHeight() - side) / 2, side, side};
     for (auto _ : state) {
-        auto scaled = convert::scaleImage(*image, rect, 750, 750);
+        auto scaled = model::PhotoPipeline::scaleImage(*image, rect, 750, 750);
         benchmark::DoNotOptimize(scaled);
     }
 }
@@ -96,7 +105,7 @@ int main(int argc, char** argv) {
         const int square = std::min(photo.getWidth(), photo.getHeight());
         inputs().push_back(
             {name + "_64",
-             convert::scaleImage(
+             model::PhotoPipeline::scaleImage(
                  photo, {(photo.getWidth() - square) / 2, (photo.getHeight() - square) / 2, square, square}, 64, 64)});
         photos.push_back(std::move(photo));
     }
@@ -105,6 +114,8 @@ int main(int argc, char** argv) {
         const int colors = small ? 20 : 50;
         const int block = small ? 1 : 16;
         benchmark::RegisterBenchmark(("pixelScan2/fast/" + in.name).c_str(), fast, &in.image, colors, block)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("pixelScan2/library/" + in.name).c_str(), library, &in.image, colors, block)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("pixelScan2/full_heap/" + in.name).c_str(), forced, &in.image, colors, block,
                                      model::detail::ScanPath::FullHeap)

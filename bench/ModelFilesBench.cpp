@@ -1,11 +1,13 @@
 // Picture file (".qm1") and colouring-state file (".qm2") of a 100 x 100 picture of 20 colours, fully coloured:
-// texts alone, and through real files (atomic write, whole-file read). Also the board's lookups and walk.
+// texts alone (also with the cell lines in reverse order), and through real files (atomic write, whole-file read). Also
+// the board's lookups and walk.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FileUtils.h"
 #include "model/PixelImage.h"
@@ -81,6 +83,29 @@ void BM_Qm2Deserialize(benchmark::State& state) {
         benchmark::DoNotOptimize(model::PixelMap::deserialize(fixture().qm2, "pictureData/Fashion/pic_01.qm2"));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture().qm2.size()));
+}
+
+// The same cells with their lines in reverse order: read side by side with BM_Qm2Deserialize, the ratio shows that
+// the order of a file's lines costs (almost) nothing.
+void BM_Qm2DeserializeReversed(benchmark::State& state) {
+    static const std::string reversed = [] {
+        const std::string& text = fixture().qm2;
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        lines.push_back(text.substr(start));
+        std::string out = lines[0] + "\n" + lines[1] + "\n" + lines[2];
+        for (size_t i = lines.size(); i-- > 3;) {
+            out += "\n" + lines[i];
+        }
+        return out;
+    }();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model::PixelMap::deserialize(reversed, "pictureData/Fashion/pic_01.qm2"));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(reversed.size()));
 }
 
 // Both texts written and read back: the in-memory part of saving and loading a picture.
@@ -163,6 +188,7 @@ BENCHMARK(BM_Qm1Serialize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Qm1Deserialize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Qm2Serialize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Qm2Deserialize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Qm2DeserializeReversed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BothTextsRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BothFilesRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BothFilesRead)->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,8 @@ PACKAGES=(
     xvfb xauth
     xdotool             # answers SDL message boxes in the host test under Xvfb
     xfonts-base         # the core X fonts SDL's X11 message boxes draw with under Xvfb
+    hyperfine            # bench/compare-djpeg.sh: whole-process timings side by side
+    libjpeg-turbo-progs  # bench/compare-djpeg.sh: djpeg, the decode the converter is measured against
 )
 
 SUDO=""

@@ -1,6 +1,5 @@
 #include "ConvertTool.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +45,7 @@ bool parseInt(const std::string& text, long long lo, long long hi, int& value) {
     return true;
 }
 
-bool parseCrop(const std::string& text, PixelRect& rect) {
+bool parseCrop(const std::string& text, model::PixelRect& rect) {
     int values[4];
     size_t start = 0;
     for (int i = 0; i < 4; ++i) {
@@ -63,32 +62,26 @@ bool parseCrop(const std::string& text, PixelRect& rect) {
     return rect.width >= 1 && rect.height >= 1;
 }
 
-// Engine log lines are kept out of the tool's output; the last error line explains a failed write.
+// Engine log lines are kept out of the tool's output: every failure reaches the user as its own one-line reason.
 class QuietLog {
 public:
     QuietLog() {
-        previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string&, const std::string& msg) {
-            if (level == engine::LogLevel::Error) {
-                lastError_ = msg;
-            }
-        });
+        previous_ = engine::setLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
     }
     ~QuietLog() { engine::setLogSink(std::move(previous_)); }
     QuietLog(const QuietLog&) = delete;
     QuietLog& operator=(const QuietLog&) = delete;
-    std::string takeLastError() { return std::exchange(lastError_, std::string()); }
 
 private:
     engine::LogSink previous_;
-    std::string lastError_;
 };
 
 std::string joinPath(const std::string& dir, const std::string& file) {
     return dir.empty() || dir.back() == '/' ? dir + file : dir + "/" + file;
 }
 
-// Decodes the photo, or says why not.
-bool loadPhoto(const std::string& path, engine::Image& image, Failure& failure) {
+// Reads the photo's bytes, or says why not.
+bool readPhoto(const std::string& path, std::string& bytes, Failure& failure) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         failure.message = "cannot open " + path + ": no such file";
@@ -102,83 +95,9 @@ bool loadPhoto(const std::string& path, engine::Image& image, Failure& failure) 
         failure.message = "cannot use " + path + ": the file is larger than 256 MiB";
         return false;
     }
-    std::string bytes;
     if (!engine::FileUtils::getInstance()->getContents(fs::absolute(path).string(), bytes)) {
         failure.message = "cannot read " + path;
         return false;
-    }
-    if (!image.initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
-        failure.message = "cannot decode " + path + ": " + image.lastError();
-        return false;
-    }
-    if (image.getWidth() < 1 || image.getHeight() < 1) {
-        failure.message = "cannot use " + path + ": the image has no pixels";
-        return false;
-    }
-    return true;
-}
-
-struct OutputFile {
-    std::string path;
-    std::string data;
-};
-
-// Writes a whole file under a temporary name; false with the reason. Not synced: the tool's files can be made
-// again, and the renames below still never leave a damaged file under a final name.
-bool writeStaged(const std::string& path, const std::string& data, std::string& why) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(path.c_str());
-            return false;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0) {
-        why = std::strerror(errno);
-        ::unlink(path.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Writes every file beside its final name first and renames them only when all are on disk, so a failed run leaves
-// the folder as it was.
-bool writeTogether(const std::vector<OutputFile>& files, Failure& failure) {
-    std::vector<std::string> staged;
-    auto discard = [&](size_t from) {
-        for (size_t k = from; k < staged.size(); ++k) {
-            ::unlink(staged[k].c_str());
-        }
-    };
-    for (const OutputFile& f : files) {
-        const fs::path p(f.path);
-        const std::string stage = (p.parent_path() / ("." + p.filename().string() + ".partial")).string();
-        std::string why;
-        if (!writeStaged(stage, f.data, why)) {
-            discard(0);
-            failure.message = "cannot write " + f.path + ": " + why;
-            return false;
-        }
-        staged.push_back(stage);
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (::rename(staged[i].c_str(), files[i].path.c_str()) != 0) {
-            failure.message = "cannot write " + files[i].path + ": " + std::strerror(errno);
-            discard(i);
-            return false;
-        }
     }
     return true;
 }
@@ -190,8 +109,8 @@ bool validName(const std::string& name) {
 int runPhoto(const Options& o, std::ostream& out, std::ostream& err) {
     QuietLog log;
     Failure failure;
-    engine::Image photo;
-    if (!loadPhoto(o.photo, photo, failure)) {
+    std::string bytes;
+    if (!readPhoto(o.photo, bytes, failure)) {
         err << "pixelart-convert: " << failure.message << "\n";
         return 1;
     }
@@ -200,88 +119,66 @@ int runPhoto(const Options& o, std::ostream& out, std::ostream& err) {
         err << "pixelart-convert: cannot name the picture '" << name << "'; give --name NAME\n";
         return 2;
     }
+    model::PhotoOptions options;
+    options.cells = o.cells;
+    options.blockSize = o.block;
+    options.maxColors = o.colors;
+    options.hasCrop = o.hasCrop;
+    options.crop = o.crop;
+    options.importSide = kImportSide;
+    const model::PhotoResult result =
+        model::PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+    if (!result.ok()) {
+        const bool badOptions = result.status == model::PhotoResult::Status::BadOptions;
+        err << "pixelart-convert: " << (badOptions ? "" : "cannot use " + o.photo + ": ") << result.error << "\n";
+        return badOptions ? 2 : 1;
+    }
+    bytes = std::string();
+    const model::PixelImage& picture = *result.picture;
     std::ostringstream what;
-    what << o.photo << ": " << photo.getWidth() << "x" << photo.getHeight() << " pixels";
-
-    engine::Image scaled;
-    const engine::Image* input = &photo;
-    int blockSize = o.block;
+    what << o.photo << ": " << result.photoWidth << "x" << result.photoHeight << " pixels";
     if (o.cells > 0) {
-        PixelRect crop = o.crop;
-        if (!o.hasCrop) {
-            const int side = std::min(photo.getWidth(), photo.getHeight());
-            crop = {(photo.getWidth() - side) / 2, (photo.getHeight() - side) / 2, side, side};
-        } else if (crop.x > photo.getWidth() - crop.width || crop.y > photo.getHeight() - crop.height) {
-            err << "pixelart-convert: --crop " << crop.x << "," << crop.y << "," << crop.width << "," << crop.height
-                << " reaches outside the " << photo.getWidth() << "x" << photo.getHeight() << " image\n";
-            return 2;
-        }
-        // As the photo import does: the largest multiple of the cell count near 768, each cell side / n pixels.
-        const int side =
-            static_cast<int>(std::floor(static_cast<float>(kImportSide) / static_cast<float>(o.cells) + 0.5f)) *
-            o.cells;
-        blockSize = side / o.cells;
-        const int rows = std::max(1, static_cast<int>(std::lround(double(o.cells) * crop.height / crop.width)));
-        if (rows > kMaxCells) {
-            err << "pixelart-convert: the crop is " << rows << " cells high at " << o.cells << " across; at most "
-                << kMaxCells << "\n";
-            return 2;
-        }
-        scaled = scaleImage(photo, crop, side, rows * blockSize);
-        if (scaled.getWidth() == 0) {
-            err << "pixelart-convert: cannot scale the crop\n";
-            return 1;
-        }
-        input = &scaled;
-        what << ", crop " << crop.width << "x" << crop.height << " at " << crop.x << "," << crop.y << " scaled to "
-             << scaled.getWidth() << "x" << scaled.getHeight();
-    } else {
-        const long long columns = (photo.getWidth() + static_cast<long long>(o.block) - 1) / o.block;
-        const long long rows = (photo.getHeight() + static_cast<long long>(o.block) - 1) / o.block;
-        if (columns > kMaxCells || rows > kMaxCells) {
-            err << "pixelart-convert: --block " << o.block << " gives " << columns << " x " << rows
-                << " cells; at most " << kMaxCells << " x " << kMaxCells << " (use a larger block)\n";
-            return 2;
-        }
+        what << ", crop " << result.crop.width << "x" << result.crop.height << " at " << result.crop.x << ","
+             << result.crop.y << " scaled to " << result.scaledWidth << "x" << result.scaledHeight;
     }
 
-    const std::unique_ptr<model::PixelImage> picture = model::PixelUtils::pixelScan2(*input, o.colors, blockSize);
-    if (!picture) {
-        err << "pixelart-convert: the conversion failed\n";
-        return 1;
-    }
-    const model::PixelMap map(*picture);
+    const model::PixelMap map(picture);
     const std::string dir = o.outDir.empty() ? "." : o.outDir;
-    std::vector<OutputFile> files = {
-        {joinPath(dir, name + ".qm1"), model::PixelImage::serialize(*picture)},
-        {joinPath(dir, name + ".qm2"), model::PixelMap::serialize(map)},
-    };
+    std::vector<std::string> paths = {joinPath(dir, name + ".qm1"), joinPath(dir, name + ".qm2")};
+    std::vector<std::string> texts = {model::PixelImage::serialize(picture), model::PixelMap::serialize(map)};
     if (o.preview) {
         const engine::Image preview =
-            renderPreview(*picture, o.grey, previewCellPixels(picture->getImageWidth(), picture->getImageHeight()));
+            renderPreview(picture, o.grey, previewCellPixels(picture.getImageWidth(), picture.getImageHeight()));
         std::string png;
         if (preview.getWidth() == 0 || !preview.encodePNG(png)) {
             err << "pixelart-convert: cannot draw the preview\n";
             return 1;
         }
-        files.push_back({joinPath(dir, name + ".png"), std::move(png)});
+        paths.push_back(joinPath(dir, name + ".png"));
+        texts.push_back(std::move(png));
     }
     if (!engine::FileUtils::createDirectory(dir)) {
         err << "pixelart-convert: cannot create the folder " << dir << "\n";
         return 1;
     }
-    if (!writeTogether(files, failure)) {
-        err << "pixelart-convert: " << failure.message << "\n";
+    std::vector<engine::FileToWrite> files;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        files.push_back({paths[i], texts[i]});
+    }
+    // Not synced: the tool's files can be made again, and the renames still never leave a damaged file.
+    std::string why;
+    if (!engine::FileUtils::writeFilesTogether(files, &why, {false})) {
+        err << "pixelart-convert: " << why << "\n";
         return 1;
     }
 
     out << what.str() << "\n";
-    out << "grid " << picture->getImageWidth() << " x " << picture->getImageHeight() << " cells of " << blockSize
-        << " pixels, " << map.getPixelCount() << " cells, " << picture->getDataMap().size() << " colours (at most "
+    out << "grid " << picture.getImageWidth() << " x " << picture.getImageHeight() << " cells of " << result.blockSize
+        << " pixels, " << map.getPixelCount() << " cells, " << picture.getDataMap().size() << " colours (at most "
         << o.colors << ")\n";
     out << "wrote";
-    for (const OutputFile& f : files) {
-        out << " " << f.path;
+    for (const std::string& p : paths) {
+        out << " " << p;
     }
     out << "\n";
     return 0;
@@ -308,19 +205,18 @@ int runGenerate(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string outDir =
         o.outDir.empty() ? model::PicturePaths::categoryDataFolder(folder) : fs::absolute(o.outDir).string();
     int done = 0;
-    const int written = model::PixelUtils::generatePixelData(folder, outDir, [&](const std::string& input, bool ok) {
-        ++done;
-        const std::string file = fs::path(input).filename().string();
-        if (ok) {
-            out << "[" << done << "/" << present << "] " << file << " -> " << fs::path(file).stem().string()
-                << ".qm1, .qm2\n";
-        } else {
-            const std::string why = log.takeLastError();
-            out << "[" << done << "/" << present << "] " << file << " failed" << (why.empty() ? "" : ": " + why)
-                << "\n";
-        }
-        out.flush();
-    });
+    const int written =
+        model::PixelUtils::generatePixelData(folder, outDir, [&](const std::string& input, const std::string& why) {
+            ++done;
+            const std::string file = fs::path(input).filename().string();
+            if (why.empty()) {
+                out << "[" << done << "/" << present << "] " << file << " -> " << fs::path(file).stem().string()
+                    << ".qm1, .qm2\n";
+            } else {
+                out << "[" << done << "/" << present << "] " << file << " failed: " << why << "\n";
+            }
+            out.flush();
+        });
     if (written < 0) {
         err << "pixelart-convert: cannot create the folder " << outDir << "\n";
         return 1;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageScale.h"
+#include "model/PhotoPipeline.h"
 
 namespace convert {
 
@@ -17,7 +17,7 @@ struct Options {
     int block = 0;  // pixels per cell side without scaling, or 0 with --cells
     int colors = 50;
     bool hasCrop = false;
-    PixelRect crop;
+    model::PixelRect crop;
     std::string outDir;  // empty: the current folder (photo) or the writable folder's pictureData (generate)
     std::string name;    // empty: the photo's file stem
     bool grey = false;

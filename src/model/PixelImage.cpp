@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "model/PictureLimits.h"
 #include "model/detail/ReadText.h"
 #include "model/detail/TextFormat.h"
 
@@ -68,28 +69,76 @@ std::string PixelImage::serialize(const PixelImage& image) {
 }
 
 bool PixelImage::serializeToFile(const PixelImage& image, const std::string& path) {
-    const std::string text = serialize(image);
-    return ENGINE_CHECK(engine::FileUtils::writeFileAtomically(path, text),
-                        "cannot write the picture file " + path + "; check the folder exists and is writable");
+    const std::string problem = whyNotSaved(image);
+    if (!problem.empty()) {
+        engine::logError("KZUtils", "%s: %s", __func__, ("not writing " + path + ": " + problem).c_str());
+        return false;
+    }
+    std::string why;
+    if (!engine::FileUtils::writeFileAtomically(path, serialize(image), &why)) {
+        engine::logError("KZUtils", "%s: %s", __func__, ("the picture file is not saved: " + why).c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string PixelImage::whyNotSaved(const PixelImage& image) {
+    const std::string size = pictureSizeProblem(image.imageWidth_, image.imageHeight_);
+    if (!size.empty()) {
+        return "the picture is not one the board can show: " + size;
+    }
+    size_t cells = 0;
+    for (const auto& [color, array] : image.dataMap_) {
+        cells += array->getSize();
+    }
+    if (cells == 0) {
+        // Its text would hold only the size, which no reader takes as a picture.
+        return "the picture has no cells (the image is transparent, or nearly so)";
+    }
+    if (cells > size_t(kMaxPictureCells)) {
+        return "the picture has " + std::to_string(cells) + " cells, more than " + std::to_string(kMaxPictureCells);
+    }
+    return {};
 }
 
 std::unique_ptr<PixelImage> PixelImage::deserialize(std::string_view text) {
     if (!ENGINE_CHECK(detail::hasPieces(text, '\n', 3), "a picture text needs a width, a height and colours")) {
         return nullptr;
     }
+    if (text.size() > kMaxPictureTextBytes) {
+        engine::logError("KZUtils", "%s: %s", __func__, "the picture text is far larger than any picture; not read");
+        return nullptr;
+    }
     std::unique_ptr<PixelImage> image;
     size_t index = 0;
     int32_t width = 0;
+    size_t cells = 0;
+    std::string problem;
     detail::forEachPiece(text, '\n', [&](std::string_view line) {
+        if (!problem.empty()) {
+            return;
+        }
         if (index == 0) {
             width = detail::leadingInt(line);
         } else if (index == 1) {
-            image = std::make_unique<PixelImage>(width, detail::leadingInt(line));
-        } else {
-            image->addPixelArray(PixelArray::deserialize(line));
+            const int32_t height = detail::leadingInt(line);
+            problem = pictureSizeProblem(width, height);
+            image = std::make_unique<PixelImage>(width, height);
+        } else if (index - 2 >= size_t(kMaxPictureCells)) {
+            problem = "more colour lines than a picture has cells";
+        } else if (auto array = PixelArray::deserialize(line)) {
+            cells += array->getSize();
+            if (cells > size_t(kMaxPictureCells)) {
+                problem = "more than " + std::to_string(kMaxPictureCells) + " cells";
+            }
+            image->addPixelArray(std::move(array));
         }
         ++index;
     });
+    if (!problem.empty()) {
+        engine::logError("KZUtils", "%s: %s", __func__, ("not a picture the game makes: " + problem).c_str());
+        return nullptr;
+    }
     return image;
 }
 

@@ -38,9 +38,13 @@ public:
 
     /// The picture file text (".qm1").
     static std::string serialize(const PixelImage& image);
-    /// Writes the picture file atomically; reports an assertion failure and writes nothing when it cannot.
+    /// Writes the picture file atomically. A picture its reader would refuse (no cells, or larger than the board)
+    /// is not written; that and a failed write give false with an error line.
     static bool serializeToFile(const PixelImage& image, const std::string& path);
-    /// Reads a picture text. A text of fewer than 3 lines reports an assertion failure and yields null.
+    /// Why the picture cannot be saved as a file its reader takes back, or "" when it can.
+    static std::string whyNotSaved(const PixelImage& image);
+    /// Reads a picture text. A text of fewer than 3 lines reports an assertion failure and yields null; a grid
+    /// outside 1 x 1 to 100 x 100 cells or more than 10,000 cells yields null with an error line.
     static std::unique_ptr<PixelImage> deserialize(std::string_view text);
     /// Reads the whole file through FileUtils (search paths apply), up to the first NUL byte.
     static std::unique_ptr<PixelImage> deserializeFromFile(const std::string& path);

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "model/PicturePaths.h"
+#include "model/PictureLimits.h"
 #include "model/PixelImage.h"
 #include "model/detail/ReadText.h"
 #include "model/detail/TextFormat.h"
@@ -204,9 +205,23 @@ std::string PixelMap::serialize(const PixelMap& map) {
 }
 
 bool PixelMap::serializeToFile(const PixelMap& map, const std::string& path) {
-    const std::string text = serialize(map);
-    return ENGINE_CHECK(engine::FileUtils::writeFileAtomically(path, text),
-                        "cannot write the colouring-state file " + path + "; check the folder exists and is writable");
+    // A map its reader would refuse is not written: the old progress stays.
+    std::string problem = pictureSizeProblem(map.imageWidth_, map.imageHeight_);
+    if (problem.empty() && map.pixelStatusMap_.empty()) {
+        problem = "the picture has no cells";
+    } else if (problem.empty() && map.pixelStatusMap_.size() > size_t(kMaxPictureCells)) {
+        problem = "more than " + std::to_string(kMaxPictureCells) + " cells";
+    }
+    if (!problem.empty()) {
+        engine::logError("KZUtils", "%s: %s", __func__, ("not writing " + path + ": " + problem).c_str());
+        return false;
+    }
+    std::string why;
+    if (!engine::FileUtils::writeFileAtomically(path, serialize(map), &why)) {
+        engine::logError("KZUtils", "%s: %s", __func__, ("the colouring state is not saved: " + why).c_str());
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<PixelMap> PixelMap::deserialize(std::string_view text, const std::string& path) {
@@ -224,6 +239,13 @@ std::unique_ptr<PixelMap> PixelMap::deserialize(std::string_view text, const std
                       "a colouring-state text needs a header, a width, a height and cells")) {
         return nullptr;
     }
+    const auto refuse = [&](const std::string& why) {
+        engine::logError("KZUtils", "%s: %s", __func__, ("not a colouring state the game makes: " + why).c_str());
+        return nullptr;
+    };
+    if (text.size() > kMaxPictureTextBytes) {
+        return refuse("the text is far larger than any picture's");
+    }
 
     // Lines before the cells: the header (from version 2 on), the width and the height.
     size_t start = 0;
@@ -238,9 +260,14 @@ std::unique_ptr<PixelMap> PixelMap::deserialize(std::string_view text, const std
     }
     const int32_t width = detail::leadingInt(nextLine());
     const int32_t height = detail::leadingInt(nextLine());
-    auto map = std::make_unique<PixelMap>(width, height);
+    const std::string sizeProblem = pictureSizeProblem(width, height);
+    if (!sizeProblem.empty()) {
+        return refuse(sizeProblem);
+    }
+    // Cells are gathered first and sorted once: the file's order does not matter, and the cost stays n log n.
+    std::vector<PixelStatusMap::value_type> cells;
     // Cell lines are at least 17 characters; a guess from the text's size, so it is bounded by the input.
-    map->pixelStatusMap_.entries_.reserve(text.size() / 20);
+    cells.reserve(std::min(text.size() / 20, size_t(kMaxPictureCells)));
     while (start <= text.size()) {
         int32_t v[7];
         // "(%d,%d),(%d,%d,%d),%d,%d"; our writer never produces a line that does not scan, a damaged one is skipped.
@@ -248,10 +275,22 @@ std::unique_ptr<PixelMap> PixelMap::deserialize(std::string_view text, const std
                 nextLine(), v) != 7) {
             continue;
         }
+        if (cells.size() == size_t(kMaxPictureCells)) {
+            return refuse("more than " + std::to_string(kMaxPictureCells) + " cells");
+        }
         // Version 1 only says whether the cell is coloured.
         const int32_t status = version == 1 ? (v[6] != 0 ? v[5] : 0) : v[6];
-        map->addPixelInfo(v[0], v[1], static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]),
-                          static_cast<uint8_t>(v[4]), v[5], status);
+        cells.emplace_back(CellPos{v[0], v[1]}, PixelInfo(Tintel(static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]),
+                                                                 static_cast<uint8_t>(v[4])),
+                                                          v[5], status));
+    }
+    auto map = std::make_unique<PixelMap>(width, height);
+    const size_t lines = cells.size();
+    map->pixelStatusMap_.assignUnsorted(std::move(cells));
+    ENGINE_CHECK(map->pixelStatusMap_.size() == lines,
+                 "a colouring-state text lists a position twice; the first of its lines is kept");
+    for (const auto& [pos, info] : map->pixelStatusMap_) {
+        map->coloredPixelCount_ += info.number == info.status ? 1 : 0;
     }
     if (version != 1 && version != kCurrentVersion) {
         map = convertMapToNewVersion(std::move(map), path);

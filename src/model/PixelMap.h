@@ -116,11 +116,13 @@ public:
 
     /// The colouring-state text (".qm2", always the current version).
     static std::string serialize(const PixelMap& map);
-    /// Writes the colouring-state file atomically; reports an assertion failure and writes nothing when it cannot.
+    /// Writes the colouring-state file atomically. A map its reader would refuse (no cells, or larger than the
+    /// board) is not written; that and a failed write give false with an error line.
     static bool serializeToFile(const PixelMap& map, const std::string& path);
     /// Reads a colouring-state text of version 1 to 7; older versions (2 to 6) are upgraded against the shipped
     /// file of the picture the path names. Null for another version or a text of too few lines (the latter with an
-    /// assertion report). Cell lines that do not scan are skipped.
+    /// assertion report), and for a grid outside 1 x 1 to 100 x 100 or more than 10,000 cells (with an error line).
+    /// Cell lines that do not scan are skipped; the lines may come in any order.
     static std::unique_ptr<PixelMap> deserialize(std::string_view text, const std::string& path);
     /// Reads the whole file through FileUtils (search paths apply), up to the first NUL byte; null when unreadable.
     static std::unique_ptr<PixelMap> deserializeFromFile(const std::string& path);

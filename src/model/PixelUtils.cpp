@@ -9,6 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "model/PicturePaths.h"
+#include "model/PictureLimits.h"
 #include "model/PixelMap.h"
 #include "model/detail/FastScan.h"
 #include "model/detail/OctreeHeap.h"
@@ -126,6 +127,20 @@ std::vector<PixelCountInfo> PixelUtils::rawDataScan(const engine::Image& image) 
 }
 
 std::unique_ptr<PixelImage> PixelUtils::pixelScan2(const engine::Image& image, int maxColors, int blockSize) {
+    // Row by row through the colour boxes when they decide the palette (the usual case), else over the whole image.
+    // The row scan's tables cost more than they save on small images.
+    const detail::PixelView v = detail::viewOf(image);
+    if (v.valid && maxColors >= 1 && blockSize >= 1 && int64_t(v.width) * v.height >= 256 * 256) {
+        detail::RowScan rows(v.width, v.height, v.bytesPerPixel);
+        const size_t stride = size_t(v.width) * size_t(v.bytesPerPixel);
+        for (int y = 0; y < v.height; ++y) {
+            rows.addRow(v.data + size_t(y) * stride);
+        }
+        bool needWholeImage = false;
+        if (auto picture = rows.finish(maxColors, blockSize, needWholeImage)) {
+            return picture;
+        }
+    }
     return detail::scanImage(image, maxColors, blockSize, detail::ScanPath::Auto, nullptr);
 }
 
@@ -300,7 +315,8 @@ int PixelUtils::generatePixelData(const std::string& folder) {
 
 int PixelUtils::generatePixelData(const std::string& folder, const std::string& outFolder,
                                   const GenerateProgress& progress) {
-    if (!ENGINE_CHECK(engine::FileUtils::createDirectory(outFolder), "cannot create the folder " + outFolder)) {
+    if (!engine::FileUtils::createDirectory(outFolder)) {
+        engine::logError(kTag, "%s: %s", __func__, ("cannot create the folder " + outFolder).c_str());
         return -1;
     }
     std::string out = outFolder;
@@ -316,22 +332,56 @@ int PixelUtils::generatePixelData(const std::string& folder, const std::string& 
         if (files->fullPathForFilename(input).empty()) {
             continue;
         }
-        engine::Image image;
-        bool ok = image.initWithImageFile(input);
-        if (!ok) {
-            engine::logError(kTag, "%s: %s", __func__, (input + ": " + image.lastError()).c_str());
+        const std::string problem = generateOne(input, out + name);
+        if (!problem.empty()) {
+            engine::logError(kTag, "%s: %s", __func__, (input + ": " + problem).c_str());
         } else {
-            const auto picture = pixelScan2(image, 20, 1);
-            const PixelMap map(*picture);
-            ok = PixelImage::serializeToFile(*picture, out + name + ".qm1") &&
-                 PixelMap::serializeToFile(map, out + name + ".qm2");
+            ++written;
         }
-        written += ok ? 1 : 0;
         if (progress) {
-            progress(input, ok);
+            progress(input, problem);
         }
     }
     return written;
+}
+
+std::string PixelUtils::generateOne(const std::string& input, const std::string& outStem) {
+    std::string bytes;
+    if (!engine::FileUtils::getInstance()->getContents(input, bytes)) {
+        return "cannot read the file";
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // One pixel per cell: a source the board cannot show is refused from its header, before it is decoded.
+    int width = 0, height = 0;
+    std::string why;
+    if (!engine::Image::readSize(data, bytes.size(), width, height, why)) {
+        return why;
+    }
+    if (width > kMaxPictureSide || height > kMaxPictureSide) {
+        return "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels; shipped pictures have one cell per pixel, at most " + std::to_string(kMaxPictureSide) + " x " +
+               std::to_string(kMaxPictureSide);
+    }
+    engine::Image image;
+    if (!image.initWithImageData(data, bytes.size())) {
+        return image.lastError();
+    }
+    const auto picture = pixelScan2(image, 20, 1);
+    if (!picture) {
+        return "the conversion failed";
+    }
+    const std::string problem = PixelImage::whyNotSaved(*picture);
+    if (!problem.empty()) {
+        return problem;
+    }
+    const PixelMap map(*picture);
+    const std::string qm1 = PixelImage::serialize(*picture);
+    const std::string qm2 = PixelMap::serialize(map);
+    // The picture and its state appear together or not at all.
+    if (!engine::FileUtils::writeFilesTogether({{outStem + ".qm1", qm1}, {outStem + ".qm2", qm2}}, &why)) {
+        return why;
+    }
+    return {};
 }
 
 void PixelUtils::generateAllPixelData() {

@@ -96,17 +96,21 @@ public:
                                               const std::vector<PixelCountInfo>& counts);
 
     // --- shipped-picture generator ---------------------------------------------------------------------------------
-    /// Called after each picture found with its input path and whether both of its files were written.
-    using GenerateProgress = std::function<void(const std::string& input, bool ok)>;
+    /// Called after each picture found with its input path and "" when both of its files were written, else why not.
+    using GenerateProgress = std::function<void(const std::string& input, const std::string& problem)>;
     /// The same as PicturePaths::categoryDataFolder(folder).
     static std::string pictureDataFolderFor(const std::string& folder);
     /// Converts folder/pic_01.png .. pic_100.png (missing ones skipped) with 20 colours and block 1 into
     /// pic_NN.qm1 and pic_NN.qm2 in pictureDataFolderFor(folder). Returns the number of pictures written, -1 when
     /// the output folder cannot be created.
     static int generatePixelData(const std::string& folder);
-    /// The same into outFolder (created if missing), reporting each picture.
+    /// The same into outFolder (created if missing), reporting each picture. A source larger than 100 x 100
+    /// pixels, one without cells and one that cannot be written are skipped with an error line; a picture's two
+    /// files are written together or not at all.
     static int generatePixelData(const std::string& folder, const std::string& outFolder,
                                  const GenerateProgress& progress);
+    /// Converts one source into outStem + ".qm1" and ".qm2"; "" when done, else why not.
+    static std::string generateOne(const std::string& input, const std::string& outStem);
     /// Runs the generator on every shipped category folder.
     static void generateAllPixelData();
 };

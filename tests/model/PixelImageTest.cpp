@@ -195,13 +195,54 @@ TEST(PixelImage, FileRoundTripReplacesContentAndStopsAtNul) {
     EXPECT_EQ(PixelImage::deserializeFromFile(dir.file("missing.qm1")), nullptr);
 }
 
-TEST(PixelImage, UnwritableFileReportsAnAssertionAndWritesNothing) {
+TEST(PixelImage, UnwritableFileIsAnErrorWithItsReasonAndWritesNothing) {
     TempDir dir;
     PixelImage image(1, 1);
     image.addPixel({1, 2, 3}, {0, 0});
     LogCapture log;
     EXPECT_FALSE(PixelImage::serializeToFile(image, dir.file("no-such-folder/pic.qm1")));
-    EXPECT_TRUE(log.contains("PixelImage.cpp"));
     EXPECT_TRUE(log.contains("serializeToFile"));
+    EXPECT_TRUE(log.contains("No such file or directory")) << "the reason is kept";
+    EXPECT_FALSE(log.contains("PixelImage.cpp")) << "a failed write is not an assertion report";
     EXPECT_FALSE(engine::FileUtils::getInstance()->isDirectoryExist(dir.file("no-such-folder")));
+}
+
+TEST(PixelImage, APictureItsReaderWouldRefuseIsNeverWritten) {
+    TempDir dir;
+    const std::string path = dir.file("pic.qm1");
+    testsupport::writeFile(path, "2\n1\n(1,2,3) (1,0)");
+    PixelImage noCells(5, 5);
+    noCells.addPixelArray(std::make_unique<model::PixelArray>(Tintel(1, 2, 3)));
+    PixelImage tooWide(101, 5);
+    tooWide.addPixel({1, 2, 3}, {0, 0});
+    struct Case {
+        const PixelImage* image;
+        const char* reason;
+    };
+    for (const Case& c : {Case{&noCells, "no cells"}, Case{&tooWide, "101 x 5"}}) {
+        LogCapture log;
+        EXPECT_FALSE(PixelImage::serializeToFile(*c.image, path)) << c.reason;
+        EXPECT_TRUE(log.contains(c.reason)) << c.reason;
+        EXPECT_EQ(testsupport::readFile(path), "2\n1\n(1,2,3) (1,0)") << "the old file stays";
+        EXPECT_FALSE(PixelImage::whyNotSaved(*c.image).empty());
+    }
+    testsupport::LogCapture log;
+    EXPECT_EQ(PixelImage::deserialize(PixelImage::serialize(PixelImage(5, 5))), nullptr)
+        << "why: the text of a picture without colours is only its size, which the reader refuses";
+}
+
+TEST(PixelImage, ReaderTakesOnlyPicturesTheGameCanMake) {
+    std::string full = "100\n100\n(1,2,3)";
+    for (int i = 0; i < 10000; ++i) {
+        full += " (" + std::to_string(i % 100) + "," + std::to_string(i / 100) + ")";
+    }
+    ASSERT_TRUE(PixelImage::deserialize(full)) << "the largest picture the board shows";
+    const std::string tooMany = full + "\n(4,5,6) (0,0)";
+    for (const std::string& text :
+         {std::string("101\n1\n(1,2,3) (0,0)"), std::string("1\n0\n(1,2,3) (0,0)"),
+          std::string("-4\n-4\n(1,2,3) (0,0)"), std::string("99999999\n9\n(1,2,3)"), tooMany}) {
+        LogCapture log;
+        EXPECT_EQ(PixelImage::deserialize(text), nullptr) << text.substr(0, 30);
+        EXPECT_EQ(log.errorCount(), 1u) << text.substr(0, 30);
+    }
 }

@@ -287,16 +287,15 @@ TEST(PixelMap, DamagedTextsNeverCrash) {
     };
     const Case cases[] = {
         {"ver7\n2\n2\n", 0, 0},
-        {"ver7\n2\n2\n(0,0),(1,1,1),1,1\n(0,0),(2,2,2),2,2", 1, 1},           // duplicate: first kept
-        {"ver7\n2\n2\n(0,0),(1,1,1),1\n(1,0),(1,1,1),1,", 0, 0},              // short lines
-        {"ver7\n2\n2\n(0,0)(1,1,1),1,1\n[1,0],(1,1,1),1,1", 0, 0},            // broken punctuation
-        {"ver7\n2\n2\n(0,0),(1,1,1),1,1trailing\r\n\n\n", 1, 1},              // trailing rubbish and blank lines
-        {"ver7\n99999999\n99999999\n(99999998,99999998),(1,1,1),1,0", 1, 0},  // huge grid
-        {"ver7\n-4\n-4\n(-1,-1),(300,-1,256),1,1", 1, 1},                     // negative grid, wrapped bytes
-        {"ver7\n1\n1\n(9999999999,0),(1,1,1),1,1", 1, 1},                     // wraps like a 32-bit int
-        {"ver7 \n  2\n2x\n ( 0, 0),( 1, 1, 1), 2, 2", 0, 0},                  // "( 0" is not "(%d"
-        {"ver7\n2\n2\n(0,0),(1,1,1),0,0", 1, 1},                              // number 0 counts as coloured
-        {"ver7\n2\n2\n(0,0),(1,1,1),1,1\0(1,0),(1,1,1),1,1"s, 1, 1},          // a NUL inside a line is rubbish too
+        {"ver7\n2\n2\n(0,0),(1,1,1),1,1\n(0,0),(2,2,2),2,2", 1, 1},   // duplicate: first kept
+        {"ver7\n2\n2\n(0,0),(1,1,1),1\n(1,0),(1,1,1),1,", 0, 0},      // short lines
+        {"ver7\n2\n2\n(0,0)(1,1,1),1,1\n[1,0],(1,1,1),1,1", 0, 0},    // broken punctuation
+        {"ver7\n2\n2\n(0,0),(1,1,1),1,1trailing\r\n\n\n", 1, 1},      // trailing rubbish and blank lines
+        {"ver7\n4\n4\n(-1,-1),(300,-1,256),1,1", 1, 1},               // outside the grid, wrapped bytes
+        {"ver7\n1\n1\n(9999999999,0),(1,1,1),1,1", 1, 1},             // wraps like a 32-bit int
+        {"ver7 \n  2\n2x\n ( 0, 0),( 1, 1, 1), 2, 2", 0, 0},          // "( 0" is not "(%d"
+        {"ver7\n2\n2\n(0,0),(1,1,1),0,0", 1, 1},                      // number 0 counts as coloured
+        {"ver7\n2\n2\n(0,0),(1,1,1),1,1\0(1,0),(1,1,1),1,1"s, 1, 1},  // a NUL inside a line is rubbish too
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -321,15 +320,57 @@ TEST(PixelMap, NumberZeroCellsKeepTheCountRight) {
     EXPECT_EQ(map.getColoredPixelCount(), 1);
 }
 
-TEST(PixelMap, UnwritableFileReportsAnAssertionAndWritesNothing) {
+TEST(PixelMap, UnwritableFileIsAnErrorWithItsReasonAndWritesNothing) {
     TempDir dir;
     const std::string path = dir.file("pic.qm2");
     testsupport::writeFile(path, "old progress");
     const PixelMap map(*smallPicture());
     LogCapture log;
     EXPECT_FALSE(PixelMap::serializeToFile(map, dir.file("missing/pic.qm2")));
-    EXPECT_TRUE(log.contains("PixelMap.cpp"));
     EXPECT_TRUE(log.contains("serializeToFile"));
+    EXPECT_TRUE(log.contains("No such file or directory"));
+    EXPECT_FALSE(log.contains("PixelMap.cpp")) << "a failed write is not an assertion report";
+    EXPECT_FALSE(PixelMap::serializeToFile(PixelMap(3, 3), path));
+    EXPECT_TRUE(log.contains("no cells"));
+    EXPECT_EQ(testsupport::readFile(path), "old progress") << "a map its reader would refuse is not written";
     EXPECT_TRUE(PixelMap::serializeToFile(map, path));
     EXPECT_EQ(testsupport::readFile(path), PixelMap::serialize(map));
+}
+
+TEST(PixelMap, CellLinesInAnyOrderLoadAlikeAndOnlyGameSizesAreTaken) {
+    PixelImage image(100, 100);
+    for (int i = 0; i < 10000; ++i) {
+        image.addPixel({uint8_t(i % 7), 0, 0}, {i % 100, i / 100});
+    }
+    PixelMap map(image);
+    for (int i = 0; i < 10000; i += 5) {
+        map.setTintelStatus({i % 100, i / 100}, 1);
+    }
+    const std::string text = PixelMap::serialize(map);
+    // The same cells with the lines reversed: once a quadratic load, now one sort.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    lines.push_back(text.substr(start));
+    std::string reversed = lines[0] + "\n" + lines[1] + "\n" + lines[2];
+    for (size_t i = lines.size(); i-- > 3;) {
+        reversed += "\n" + lines[i];
+    }
+    const auto back = PixelMap::deserialize(reversed, "pictureData/Import/pic_1.qm2");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(PixelMap::serialize(*back), text);
+    EXPECT_EQ(back->getColoredPixelCount(), map.getColoredPixelCount());
+
+    for (const std::string& bad :
+         {std::string("ver7\n101\n1\n(0,0),(1,1,1),1,1"), std::string("ver7\n0\n5\n(0,0),(1,1,1),1,1"),
+          std::string("ver7\n-4\n-4\n(0,0),(1,1,1),1,1"),
+          std::string("99999999\n99999999\n(0,0),(1,1,1),1,1"),  // version 1
+          text + "\n(0,0),(1,1,1),1,1"}) {                       // 10,001 cell lines
+        LogCapture log;
+        EXPECT_EQ(PixelMap::deserialize(bad, "pictureData/Import/pic_1.qm2"), nullptr) << bad.substr(0, 24);
+        EXPECT_EQ(log.errorCount(), 1u) << bad.substr(0, 24);
+        EXPECT_TRUE(log.contains("not a colouring state the game makes")) << bad.substr(0, 24);
+    }
 }

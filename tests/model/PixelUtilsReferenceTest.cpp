@@ -114,6 +114,7 @@ std::string expectedRemovedLine(size_t n) {
 struct PathUse {
     int flat = 0;
     int fullHeap = 0;
+    int rows = 0;  // pictures made row by row
 };
 
 // Runs the reference, the library's automatic path and both of its exhaustive paths, and compares them all.
@@ -139,6 +140,21 @@ void compareAll(const engine::Image& image, int maxColors, int blockSize, const 
             << "path " << int(path) << (path == ScanPath::Auto ? ", took " + std::to_string(int(report.path)) : "");
         EXPECT_EQ(line, expectedLine) << "path " << int(path);
     }
+    // Row by row, as a decoder hands the rows over: the same picture unless only the whole image can decide.
+    model::detail::RowScan rows(image.getWidth(), image.getHeight(), image.getBytesPerPixel());
+    for (int y = 0; y < image.getHeight(); ++y) {
+        rows.addRow(image.getData() + size_t(y) * size_t(image.getWidth()) * size_t(image.getBytesPerPixel()));
+    }
+    bool needWholeImage = false;
+    const auto streamed = rows.finish(maxColors, blockSize, needWholeImage);
+    EXPECT_EQ(needWholeImage, streamed == nullptr);
+    if (streamed) {
+        ++use.rows;
+        EXPECT_TRUE(samePicture(*streamed, *ref.picture)) << "row by row";
+    }
+    const auto library = PixelUtils::pixelScan2(image, maxColors, blockSize);
+    ASSERT_TRUE(library);
+    EXPECT_TRUE(samePicture(*library, *ref.picture)) << "pixelScan2 as callers get it";
     EXPECT_LE(static_cast<int>(ref.picture->getDataMap().size()), maxColors);
 }
 
@@ -169,6 +185,7 @@ TEST(PixelUtilsReference, RandomImagesMatchTheReference) {
     // Both palette paths must have been tried on these images.
     EXPECT_GT(use.flat, 100);
     EXPECT_GT(use.fullHeap, 20);
+    EXPECT_GE(use.rows, use.flat) << "row by row wherever the boxes decide";
 }
 
 TEST(PixelUtilsReference, LargerSmoothImagesMatchTheReference) {
@@ -184,6 +201,34 @@ TEST(PixelUtilsReference, LargerSmoothImagesMatchTheReference) {
         compareAll(image, c.maxColors, c.blockSize, "smooth case " + std::to_string(i), use);
     }
     EXPECT_GT(use.flat, 0);
+}
+
+TEST(PixelUtilsReference, LargePalettesMatchTheReference) {
+    // Palettes of hundreds and thousands of colours take other counting loops in the row-by-row scan: a grid of
+    // distinct colour boxes (800 or 2048), with a little noise inside each box, under a larger colour limit.
+    std::mt19937 rng(7);
+    PathUse use;
+    for (const int depth : {1, 2}) {
+        const int w = 256, h = 200;
+        std::vector<uint8_t> px;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int b = depth == 1 ? 0 : ((x / 32 + y / 32) % 2) * 8;
+                px.insert(px.end(), {uint8_t((x % 32) * 8 + rng() % 8), uint8_t((y % (depth == 1 ? 25 : 32)) * 8),
+                                     uint8_t(b + rng() % 4)});
+            }
+        }
+        engine::Image image;
+        ASSERT_TRUE(image.initWithRawData(w, h, engine::Image::PixelFormat::RGB888, std::move(px)));
+        for (const int blockSize : {1, 4}) {
+            ScanReport report;
+            model::detail::scanImage(image, 3000, blockSize, ScanPath::Auto, &report);
+            EXPECT_GT(report.paletteSize, depth == 1 ? 255 : 1024);
+            compareAll(image, 3000, blockSize, "depth " + std::to_string(depth) + " block " + std::to_string(blockSize),
+                       use);
+        }
+    }
+    EXPECT_EQ(use.rows, 4);
 }
 
 TEST(PixelUtilsReference, RawDataScanMatchesTheReference) {

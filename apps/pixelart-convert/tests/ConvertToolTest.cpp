@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageScale.h"
 #include "engine/platform/Image.h"
+#include "model/PhotoPipeline.h"
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
 #include "model/PixelUtils.h"
@@ -34,14 +34,16 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-ToolRun runTool(const std::vector<std::string>& args, const TempDir& scratch) {
-    std::string cmd = quote(PIXELART_CONVERT_EXE);
+// Runs the tool with the arguments; shellPrefix (such as resource limits) is run by the shell first.
+ToolRun runTool(const std::vector<std::string>& args, const TempDir& scratch, const std::string& shellPrefix = "") {
+    std::string cmd = shellPrefix + "exec " + quote(PIXELART_CONVERT_EXE);
     for (const std::string& a : args) {
         cmd += " " + quote(a);
     }
     const std::string out = scratch.file("stdout.txt");
     const std::string err = scratch.file("stderr.txt");
     cmd += " >" + quote(out) + " 2>" + quote(err) + " </dev/null";
+    cmd = "sh -c " + quote(cmd);
     ToolRun r;
     const int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,7 +87,71 @@ std::string hugeJpeg() {
     return jpeg;
 }
 
+// A w x h RGB photo of smooth colours with some noise, saved as PNG at path.
+void writePhoto(const std::string& path, int w, int h, unsigned seed) {
+    std::vector<uint8_t> px;
+    px.reserve(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            px.insert(px.end(), {uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x ^ y) + (seed >> 28))});
+        }
+    }
+    engine::Image image;
+    ASSERT_TRUE(image.initWithRawData(w, h, engine::Image::PixelFormat::RGB888, std::move(px)));
+    ASSERT_TRUE(image.saveToFile(path));
+}
+
 }  // namespace
+
+TEST(PixelartConvert, AFailedRunLeavesTheOldFilesAndSaysWhy) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    writePhoto(dir.file("first.png"), 120, 120, 1);
+    writePhoto(dir.file("second.png"), 120, 120, 2);
+    const std::vector<std::string> second = {dir.file("second.png"), "--cells", "60", "--out", out, "--name", "pic"};
+    ASSERT_EQ(runTool({dir.file("first.png"), "--cells", "60", "--out", out, "--name", "pic"}, dir).code, 0);
+    const std::string qm1 = testsupport::readFile(out + "/pic.qm1");
+    const std::string qm2 = testsupport::readFile(out + "/pic.qm2");
+    const std::string png = testsupport::readFile(out + "/pic.png");
+    const std::vector<std::string> before = {"pic.png", "pic.qm1", "pic.qm2"};
+    auto unchanged = [&] {
+        EXPECT_EQ(testsupport::readFile(out + "/pic.qm1"), qm1);
+        EXPECT_EQ(testsupport::readFile(out + "/pic.qm2"), qm2);
+        EXPECT_EQ(testsupport::readFile(out + "/pic.png"), png);
+    };
+
+    // A full disk (writes beyond 4 KiB fail; the signal that would end the tool is ignored): the reason is told.
+    ToolRun r = runTool(second, dir, "trap '' XFSZ; ulimit -f 8; ");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    unchanged();
+    EXPECT_EQ(filesIn(out), before) << "no temporaries left";
+
+    // Killed in the middle of writing: what it left is cleaned by the next run, which replaces all files.
+    r = runTool(second, dir, "ulimit -f 8; ");
+    EXPECT_NE(r.code, 0);
+    unchanged();
+    EXPECT_GT(filesIn(out).size(), before.size()) << "the killed run left its temporary";
+    // A planted link where an older tool put its temporary is never followed.
+    const std::string victim = dir.file("victim.txt");
+    testsupport::writeFile(victim, "keep");
+    fs::create_symlink(victim, out + "/.pic.qm1.partial");
+    r = runTool(second, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(testsupport::readFile(out + "/pic.qm2"), qm2);
+    EXPECT_EQ(testsupport::readFile(victim), "keep");
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{".pic.qm1.partial", "pic.png", "pic.qm1", "pic.qm2"}));
+
+    // The preview's name taken by a folder: nothing is replaced.
+    fs::remove(out + "/pic.png");
+    fs::create_directory(out + "/pic.png");
+    const std::string qm1Now = testsupport::readFile(out + "/pic.qm1");
+    r = runTool({dir.file("first.png"), "--cells", "60", "--out", out, "--name", "pic"}, dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("pic.png: a folder of that name is in the way"), std::string::npos) << r.err;
+    EXPECT_EQ(testsupport::readFile(out + "/pic.qm1"), qm1Now);
+}
 
 TEST(PixelartConvert, RefusesBadInputWithOneLineAndWritesNothing) {
     TempDir dir;
@@ -166,7 +232,7 @@ TEST(PixelartConvert, ConvertsAPhotoIntoFilesThatReadBack) {
     // The same conversion in-process: centred square (the whole 512 x 512), scaled to 768 = 16 x 48, block 16.
     engine::Image source;
     ASSERT_TRUE(source.initWithImageFile(photo("astronaut.png")));
-    const engine::Image scaled = convert::scaleImage(source, {0, 0, 512, 512}, 768, 768);
+    const engine::Image scaled = model::PhotoPipeline::scaleImage(source, {0, 0, 512, 512}, 768, 768);
     const auto expected = model::PixelUtils::pixelScan2(scaled, 50, 16);
     ASSERT_TRUE(expected);
     EXPECT_EQ(testsupport::readFile(out + "/astro.qm1"), model::PixelImage::serialize(*expected));
@@ -266,4 +332,26 @@ TEST(PixelartConvert, HelpExplainsTheOptions) {
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("--cells N"), std::string::npos);
     EXPECT_NE(r.out.find("--generate"), std::string::npos);
+}
+
+TEST(PixelartConvert, GenerateRefusesSourcesTheBoardCannotShow) {
+    TempDir dir;
+    const std::string folder = dir.file("Food_0");
+    fs::create_directories(folder);
+    engine::Image wide, clear;
+    ASSERT_TRUE(wide.initWithRawData(101, 2, engine::Image::PixelFormat::RGB888, std::vector<uint8_t>(101 * 2 * 3, 9)));
+    ASSERT_TRUE(clear.initWithRawData(4, 4, engine::Image::PixelFormat::RGBA8888, std::vector<uint8_t>(4 * 4 * 4, 0)));
+    ASSERT_TRUE(wide.saveToFile(folder + "/pic_01.png"));
+    ASSERT_TRUE(clear.saveToFile(folder + "/pic_02.png"));
+    writePhoto(folder + "/pic_03.png", 100, 100, 3);
+    const ToolRun r = runTool({"--generate", folder, "--out", dir.file("gen")}, dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("pic_01.png failed: the image is 101 x 2 pixels; shipped pictures have one cell per pixel, at "
+                         "most 100 x 100"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("pic_02.png failed: the picture has no cells"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 of 3 pictures written"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("2 pictures could not be converted"), std::string::npos) << r.err;
+    EXPECT_EQ(filesIn(dir.file("gen")), (std::vector<std::string>{"pic_03.qm1", "pic_03.qm2"}));
 }

@@ -1,11 +1,15 @@
 #include "engine/platform/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,31 +178,48 @@ bool FileUtils::readFile(const std::string& fullPath, std::string& out) {
         ::close(fd);
         return false;
     }
-    out.clear();
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
+    // Straight into the string: the size is known, so there is no buffer to copy from.
+    out.assign(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, &out[done], out.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        if (n == 0) {
+            break;  // it shrank meanwhile
+        }
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    // A file that grows while it is read is read on, up to the limit.
+    char more[4096];
     for (;;) {
-        if (out.size() > kMaxReadBytes) {
+        const ssize_t n = ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const bool ok = n == 0;
+            ::close(fd);
+            if (!ok) {
+                out.clear();
+            }
+            return ok;
+        }
+        if (out.size() + static_cast<size_t>(n) > kMaxReadBytes) {
             logError("FileUtils", "%s grew too large while being read", fullPath.c_str());
             ::close(fd);
             out.clear();
             return false;
         }
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(n));
+        out.append(more, static_cast<size_t>(n));
     }
-    ::close(fd);
-    return true;
 }
 
 bool FileUtils::getContents(const std::string& name, std::string& out) {
@@ -217,60 +238,248 @@ std::string FileUtils::getStringFromFile(const std::string& name) {
     return out;
 }
 
-bool FileUtils::writeFileAtomically(const std::string& path, std::string_view data) {
-    static std::mutex seedMutex;
-    static std::mt19937_64 rng{std::random_device{}()};
-    uint64_t salt;
-    {
-        std::lock_guard<std::mutex> lock(seedMutex);
-        salt = rng();
-    }
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".tmp%016llx", static_cast<unsigned long long>(salt));
-    std::string temp = path + suffix;
+namespace {
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+// Temporaries and backups of a write are hidden files beside their target: "." NAME "." PID "-" 16 hex digits, then
+// ".tmp" (new content) or ".old" (a hard link to the old file while the renames run). The process id tells a later
+// write whether the writer still runs, so only what a dead process left behind is removed.
+constexpr const char* kTempSuffix = ".tmp";
+constexpr const char* kBackupSuffix = ".old";
+
+uint64_t randomSalt() {
+    static std::mutex mutex;
+    static std::mt19937_64 rng{std::random_device{}()};
+    std::lock_guard<std::mutex> lock(mutex);
+    return rng();
+}
+
+struct SplitPath {
+    std::string dir;   // "" for the current folder
+    std::string base;  // the file name
+};
+
+SplitPath splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {"", path};
+    }
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+std::string hiddenName(const SplitPath& p, const char* suffix) {
+    char middle[48];
+    std::snprintf(middle, sizeof middle, ".%ld-%016llx", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(randomSalt()));
+    return p.dir + "." + p.base + middle + suffix;
+}
+
+// Whether name is a temporary or backup of base made by a process that no longer runs.
+bool isStaleOf(const std::string& name, const std::string& base) {
+    const std::string prefix = "." + base + ".";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    size_t i = prefix.size();
+    long pid = 0;
+    const size_t digits = i;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digits < 10) {
+        pid = pid * 10 + (name[i] - '0');
+        ++i;
+    }
+    if (i == digits || i >= name.size() || name[i] != '-') {
+        return false;
+    }
+    ++i;
+    for (size_t k = 0; k < 16; ++k, ++i) {
+        if (i >= name.size() || !std::isxdigit(static_cast<unsigned char>(name[i]))) {
+            return false;
+        }
+    }
+    const std::string rest = name.substr(i);
+    if (rest != kTempSuffix && rest != kBackupSuffix) {
+        return false;
+    }
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void removeStale(const std::vector<SplitPath>& targets) {
+    std::vector<std::string> dirs;
+    for (const SplitPath& t : targets) {
+        if (std::find(dirs.begin(), dirs.end(), t.dir) == dirs.end()) {
+            dirs.push_back(t.dir);
+        }
+    }
+    for (const std::string& dir : dirs) {
+        DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) {
+            continue;
+        }
+        while (const dirent* e = ::readdir(d)) {
+            if (e->d_name[0] != '.') {
+                continue;
+            }
+            const std::string name = e->d_name;
+            for (const SplitPath& t : targets) {
+                if (t.dir == dir && isStaleOf(name, t.base)) {
+                    ::unlinkat(::dirfd(d), name.c_str(), 0);
+                    break;
+                }
+            }
+        }
+        ::closedir(d);
+    }
+}
+
+// Writes data to a new file that did not exist before (never through a link); false with the reason.
+bool writeNewFile(const SplitPath& target, std::string_view data, bool sync, std::string& temp, std::string& why) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = hiddenName(target, kTempSuffix);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (fd < 0) {
-        logError("FileUtils", "cannot write %s: %s", path.c_str(), std::strerror(errno));
+        why = std::strerror(errno);
+        temp.clear();
         return false;
     }
     size_t written = 0;
+    int failure = 0;
     while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            logError("FileUtils", "write to %s failed: %s", temp.c_str(), std::strerror(errno));
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
         }
         written += static_cast<size_t>(n);
     }
-    // The descriptor is closed whether or not the sync worked.
-    int syncError = ::fsync(fd) != 0 ? errno : 0;
-    if (::close(fd) != 0 && syncError == 0) {
-        syncError = errno;
+    if (failure == 0 && sync && ::fsync(fd) != 0) {
+        failure = errno;
     }
-    if (syncError != 0) {
-        logError("FileUtils", "sync of %s failed: %s", temp.c_str(), std::strerror(syncError));
+    // A full disk may only show when the data is flushed at close.
+    if (::close(fd) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        why = std::strerror(failure);
         ::unlink(temp.c_str());
+        temp.clear();
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        logError("FileUtils", "rename to %s failed: %s", path.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the folder entry is synced.
-    std::string dir = fs::path(path).parent_path().string();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return true;
+}
+
+void syncFolder(const std::string& dir) {
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+}  // namespace
+
+bool FileUtils::writeFilesTogether(const std::vector<FileToWrite>& files, std::string* error,
+                                   const WriteOptions& options) {
+    std::vector<SplitPath> targets;
+    targets.reserve(files.size());
+    for (const FileToWrite& f : files) {
+        targets.push_back(splitPath(f.path));
+    }
+    std::vector<std::string> temps(files.size());
+    std::vector<std::string> backups(files.size());
+    std::vector<char> existed(files.size(), 0);
+    auto fail = [&](const std::string& path, const std::string& why) {
+        for (const std::string& t : temps) {
+            if (!t.empty()) {
+                ::unlink(t.c_str());
+            }
+        }
+        for (const std::string& b : backups) {
+            if (!b.empty()) {
+                ::unlink(b.c_str());
+            }
+        }
+        const std::string message = "cannot write " + path + ": " + why;
+        logError("FileUtils", "%s", message.c_str());
+        if (error) {
+            *error = message;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (targets[i].base.empty() || targets[i].base == "." || targets[i].base == "..") {
+            return fail(files[i].path, "not a file name");
+        }
+        struct stat st {};
+        if (::lstat(files[i].path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            return fail(files[i].path, "a folder of that name is in the way");
+        }
+    }
+    removeStale(targets);
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string why;
+        if (!writeNewFile(targets[i], files[i].data, options.sync, temps[i], why)) {
+            return fail(files[i].path, why);
+        }
+    }
+    // With more than one file the old ones are kept as hard links until every rename is done, so that a failed
+    // rename can put them back. Where links are not possible the write goes on without that safety net.
+    if (files.size() > 1) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            struct stat st {};
+            if (::lstat(files[i].path.c_str(), &st) != 0) {
+                continue;
+            }
+            existed[i] = 1;
+            std::string backup = hiddenName(targets[i], kBackupSuffix);
+            if (::link(files[i].path.c_str(), backup.c_str()) == 0) {
+                backups[i] = std::move(backup);
+            }
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (::rename(temps[i].c_str(), files[i].path.c_str()) == 0) {
+            temps[i].clear();
+            continue;
+        }
+        const std::string why = std::strerror(errno);
+        for (size_t j = i; j-- > 0;) {
+            if (!backups[j].empty()) {
+                if (::rename(backups[j].c_str(), files[j].path.c_str()) == 0) {
+                    backups[j].clear();
+                }
+            } else if (!existed[j]) {
+                ::unlink(files[j].path.c_str());
+            }
+        }
+        return fail(files[i].path, why);
+    }
+    for (std::string& b : backups) {
+        if (!b.empty()) {
+            ::unlink(b.c_str());
+        }
+    }
+    if (options.sync) {
+        // The renames themselves are durable only once the folder entries are synced.
+        std::vector<std::string> synced;
+        for (const SplitPath& t : targets) {
+            if (std::find(synced.begin(), synced.end(), t.dir) == synced.end()) {
+                syncFolder(t.dir);
+                synced.push_back(t.dir);
+            }
+        }
+    }
     return true;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, std::string_view data, std::string* error) {
+    return writeFilesTogether({{path, data}}, error);
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {

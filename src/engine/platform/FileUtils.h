@@ -8,6 +8,19 @@
 
 namespace engine {
 
+/// One file of FileUtils::writeFilesTogether: where it goes and its whole content.
+struct FileToWrite {
+    std::string path;
+    std::string_view data;
+};
+
+/// How FileUtils::writeFilesTogether writes.
+struct WriteOptions {
+    /// Sync every file and the folders before reporting success. Tools whose output can be made again may skip it;
+    /// the renames still never leave a damaged file under a final name.
+    bool sync = true;
+};
+
 /// File access for the whole engine and game: search paths, the writable folder and whole-file I/O.
 /// Names are resolved like this: an absolute name is used as it is; a relative name is tried under each
 /// search path in order (a path added at the front wins), then under the resource root, then as given.
@@ -58,10 +71,18 @@ public:
     std::string getStringFromFile(const std::string& name);
 
     // --- writing and file-system operations (paths as given, not resolved) ---------------------------------
-    /// Replaces the file's content: writes a temporary file in the same folder, syncs it and renames it into
-    /// place, so an interrupted write never leaves a damaged or empty file. Returns false (and leaves any old
-    /// file untouched) on failure.
-    static bool writeFileAtomically(const std::string& path, std::string_view data);
+    using FileToWrite = engine::FileToWrite;
+    using WriteOptions = engine::WriteOptions;
+    /// Replaces several files so that either all new ones or all old ones (or none, for files that did not exist)
+    /// are in place: each file is written under a fresh hidden temporary name beside it (created exclusively, never
+    /// through a symbolic link), then all are renamed into place; a failed rename puts the old files back. Stale
+    /// temporaries that a killed earlier write of the same names left behind are removed first. Returns false on
+    /// failure with the reason in error (when given) and an error line; nothing is reported as an assertion.
+    static bool writeFilesTogether(const std::vector<FileToWrite>& files, std::string* error = nullptr,
+                                   const WriteOptions& options = {});
+    /// writeFilesTogether for one file: an interrupted write never leaves a damaged or empty file, and a failure
+    /// (false, with the reason in error when given) leaves any old file untouched.
+    static bool writeFileAtomically(const std::string& path, std::string_view data, std::string* error = nullptr);
     bool isFileExist(const std::string& name) const;
     bool isDirectoryExist(const std::string& name) const;
     /// Creates the folder and every missing folder above it.

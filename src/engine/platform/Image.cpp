@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/platform/FileUtils.h"
 
@@ -20,6 +22,7 @@ std::atomic<uint64_t> gMaxPixels{Image::kDefaultMaxPixels};
 
 struct JpegErrorManager {
     jpeg_error_mgr base;
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
@@ -30,12 +33,65 @@ void jpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings stay quiet, except that a file cut short is an error: the library would pad it out with grey.
+// Warnings stay quiet, except those that say image data is missing or broken: the library would fill the rest with
+// grey and call it a picture.
 void jpegWarning(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-        jpegErrorExit(cinfo);
+    if (level >= 0) {
+        return;
+    }
+    switch (cinfo->err->msg_code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+            jpegErrorExit(cinfo);
+            break;
+        default:
+            break;
     }
 }
+
+// Every scan of a progressive file is decoded over the whole picture: a tiny file of thousands of empty scans would
+// cost minutes. Called before each step of reading the scans.
+void jpegProgress(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    const uint64_t scans = static_cast<uint64_t>(std::max(d->input_scan_number, 0));
+    const uint64_t pixels = static_cast<uint64_t>(d->image_width) * d->image_height;
+    if (scans > Image::kMaxJpegScans || scans * pixels > Image::kMaxJpegPixelScans) {
+        std::snprintf(err->message, sizeof err->message,
+                      "too many scans (%llu or more for %ux%u pixels; at most %llu, and %llu million pixels in all)",
+                      static_cast<unsigned long long>(scans), d->image_width, d->image_height,
+                      static_cast<unsigned long long>(Image::kMaxJpegScans),
+                      static_cast<unsigned long long>(Image::kMaxJpegPixelScans / 1000000));
+        std::longjmp(err->jump, 1);
+    }
+}
+
+// Reads a PNG from memory, never past its end.
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > src->size - src->offset) {
+        png_error(png, "the file ends early");
+    }
+    std::memcpy(out, src->data + src->offset, length);
+    src->offset += length;
+}
+
+void pngError(png_structp png, png_const_charp message) {
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+    *text = message ? message : "unknown error";
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
 
 bool endsWithNoCase(const std::string& s, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -120,47 +176,127 @@ bool Image::initWithRawData(int width, int height, PixelFormat format, std::vect
     return true;
 }
 
-bool Image::decodePNG(const uint8_t* data, size_t size) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) {
-        std::string msg = std::string("damaged PNG: ") + image.message;
-        png_image_free(&image);
-        return fail(msg);
+bool Image::readSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+    width = height = 0;
+    Image probe;
+    bool ok = false;
+    switch (data && size ? detectFormat(data, size) : FileFormat::Unknown) {
+        case FileFormat::PNG:
+            ok = probe.decodePNG(data, size, true);
+            break;
+        case FileFormat::JPEG:
+            ok = probe.decodeJPEG(data, size, true);
+            break;
+        case FileFormat::Unknown:
+            probe.error_ = data && size ? "not a PNG or JPEG image" : "empty image data";
+            break;
     }
-    const uint64_t pixels = static_cast<uint64_t>(image.width) * image.height;
-    if (image.width == 0 || image.height == 0) {
-        png_image_free(&image);
-        return fail("PNG has no pixels");
+    if (!ok) {
+        error = probe.error_;
+        return false;
     }
-    if (pixels > gMaxPixels) {
-        char msg[128];
-        std::snprintf(msg, sizeof msg, "image too large: %ux%u pixels (limit %llu)", image.width, image.height,
-                      static_cast<unsigned long long>(gMaxPixels.load()));
-        png_image_free(&image);
-        return fail(msg);
-    }
-    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    // 16-bit samples without gamma information are sRGB, as every viewer shows them; the library would take them for
-    // linear light and brighten the darker colours. (Set here: starting the read clears the flags.)
-    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
-        std::string msg = std::string("damaged PNG: ") + image.message;
-        png_image_free(&image);
-        return fail(msg);
-    }
-    width_ = static_cast<int>(image.width);
-    height_ = static_cast<int>(image.height);
-    format_ = alpha ? PixelFormat::RGBA8888 : PixelFormat::RGB888;
-    pixels_ = std::move(out);
-    png_image_free(&image);
+    width = probe.width_;
+    height = probe.height_;
     return true;
 }
 
-bool Image::decodeJPEG(const uint8_t* data, size_t size) {
+bool Image::decodePNG(const uint8_t* data, size_t size, bool headerOnly) {
+    // The stored samples, as they are: no gamma or colour-space conversion (a file's gAMA chunk would otherwise
+    // change every value). 16-bit samples are scaled to 8 bits, palettes and low bit depths expanded, grey widened
+    // to RGB and a transparency chunk turned into alpha.
+    if (headerOnly) {
+        // Signature, then the IHDR chunk: length, "IHDR", width and height big-endian.
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) {
+            return fail("damaged PNG: no image header");
+        }
+        const auto be32 = [&](size_t at) {
+            return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) |
+                   uint32_t(data[at + 3]);
+        };
+        const uint64_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu || w * h > gMaxPixels) {
+            return fail("image size not accepted: " + std::to_string(w) + "x" + std::to_string(h) + " pixels (limit " +
+                        std::to_string(gMaxPixels.load()) + ")");
+        }
+        width_ = static_cast<int>(w);
+        height_ = static_cast<int>(h);
+        return true;
+    }
+    struct State {
+        PngSource source;
+        std::string error;
+        png_structp png = nullptr;
+        png_infop info = nullptr;
+        std::vector<png_bytep> rows;
+    };
+    auto state = std::make_unique<State>();
+    State* st = state.get();
+    st->source = {data, size, 0};
+    st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st->error, pngError, pngWarning);
+    st->info = st->png ? png_create_info_struct(st->png) : nullptr;
+    if (!st->info) {
+        png_destroy_read_struct(&st->png, nullptr, nullptr);
+        return fail("cannot start the PNG decoder");
+    }
+    pixels_.clear();
+    if (setjmp(png_jmpbuf(st->png))) {
+        png_destroy_read_struct(&st->png, &st->info, nullptr);
+        return fail("damaged PNG: " + st->error);
+    }
+    png_set_read_fn(st->png, &st->source, pngRead);
+    png_read_info(st->png, st->info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(st->png, st->info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    const uint64_t pixels = static_cast<uint64_t>(w) * h;
+    if (w == 0 || h == 0) {
+        png_destroy_read_struct(&st->png, &st->info, nullptr);
+        return fail("PNG has no pixels");
+    }
+    if (pixels > gMaxPixels || w > 0x7fffffffu || h > 0x7fffffffu) {
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "image too large: %ux%u pixels (limit %llu)", static_cast<unsigned>(w),
+                      static_cast<unsigned>(h), static_cast<unsigned long long>(gMaxPixels.load()));
+        png_destroy_read_struct(&st->png, &st->info, nullptr);
+        return fail(msg);
+    }
+    if (depth == 16) {
+        png_set_scale_16(st->png);
+    }
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(st->png);
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) {
+        png_set_expand_gray_1_2_4_to_8(st->png);
+    }
+    if (png_get_valid(st->png, st->info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(st->png);
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(st->png);
+    }
+    png_set_interlace_handling(st->png);
+    png_read_update_info(st->png, st->info);
+    const png_byte channels = png_get_channels(st->png, st->info);
+    const size_t stride = static_cast<size_t>(w) * channels;
+    if ((channels != 3 && channels != 4) || png_get_rowbytes(st->png, st->info) != stride) {
+        png_destroy_read_struct(&st->png, &st->info, nullptr);
+        return fail("PNG pixel layout not supported");
+    }
+    pixels_.resize(stride * h);
+    st->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        st->rows[y] = pixels_.data() + stride * y;
+    }
+    png_read_image(st->png, st->rows.data());
+    png_destroy_read_struct(&st->png, &st->info, nullptr);
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+    format_ = channels == 4 ? PixelFormat::RGBA8888 : PixelFormat::RGB888;
+    return true;
+}
+
+bool Image::decodeJPEG(const uint8_t* data, size_t size, bool headerOnly) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
     cinfo.err = jpeg_std_error(&err.base);
@@ -175,6 +311,8 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size) {
         return fail(msg);
     }
     jpeg_create_decompress(&cinfo);
+    err.progress.progress_monitor = jpegProgress;
+    cinfo.progress = &err.progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     const uint64_t pixels = static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height;
@@ -189,6 +327,12 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size) {
         jpeg_destroy_decompress(&cinfo);
         return fail("CMYK JPEG images are not supported");
     }
+    if (headerOnly) {
+        width_ = static_cast<int>(cinfo.image_width);
+        height_ = static_cast<int>(cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const size_t stride = static_cast<size_t>(cinfo.output_width) * 3;
@@ -202,6 +346,122 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     format_ = PixelFormat::RGB888;
+    return true;
+}
+
+// --- JpegRowReader ---------------------------------------------------------------------------------------------
+
+struct JpegRowReader::State {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    bool created = false;
+    bool started = false;
+};
+
+JpegRowReader::JpegRowReader() = default;
+
+JpegRowReader::~JpegRowReader() {
+    if (state_ && state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+    }
+}
+
+bool JpegRowReader::fail(std::string message) {
+    error_ = std::move(message);
+    if (state_ && state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+        state_->created = false;
+    }
+    if (state_) {
+        state_->started = false;
+    }
+    width_ = height_ = 0;
+    return false;
+}
+
+bool JpegRowReader::open(const uint8_t* data, size_t size) {
+    if (state_ && state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+    }
+    state_ = std::make_unique<State>();
+    error_.clear();
+    if (!data || size == 0 || Image::detectFormat(data, size) != Image::FileFormat::JPEG) {
+        return fail("not a JPEG image");
+    }
+    State* st = state_.get();
+    st->cinfo.err = jpeg_std_error(&st->err.base);
+    st->err.base.error_exit = jpegErrorExit;
+    st->err.base.emit_message = jpegWarning;
+    st->err.message[0] = '\0';
+    if (setjmp(st->err.jump)) {
+        return fail(std::string("damaged JPEG: ") + st->err.message);
+    }
+    jpeg_create_decompress(&st->cinfo);
+    st->created = true;
+    st->err.progress.progress_monitor = jpegProgress;
+    st->cinfo.progress = &st->err.progress;
+    jpeg_mem_src(&st->cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&st->cinfo, TRUE);
+    const uint64_t pixels = static_cast<uint64_t>(st->cinfo.image_width) * st->cinfo.image_height;
+    if (st->cinfo.image_width == 0 || st->cinfo.image_height == 0 || pixels > Image::getMaxPixels()) {
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "image size not accepted: %ux%u pixels (limit %llu)", st->cinfo.image_width,
+                      st->cinfo.image_height, static_cast<unsigned long long>(Image::getMaxPixels()));
+        return fail(msg);
+    }
+    if (st->cinfo.jpeg_color_space == JCS_CMYK || st->cinfo.jpeg_color_space == JCS_YCCK) {
+        return fail("CMYK JPEG images are not supported");
+    }
+    st->cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&st->cinfo);
+    st->started = true;
+    width_ = static_cast<int>(st->cinfo.output_width);
+    height_ = static_cast<int>(st->cinfo.output_height);
+    return true;
+}
+
+int JpegRowReader::readRows(uint8_t* out, int count) {
+    if (!state_ || !state_->started) {
+        return -1;
+    }
+    State* st = state_.get();
+    if (setjmp(st->err.jump)) {
+        fail(std::string("damaged JPEG: ") + st->err.message);
+        return -1;
+    }
+    const size_t stride = static_cast<size_t>(width_) * 3;
+    int done = 0;
+    while (done < count && st->cinfo.output_scanline < st->cinfo.output_height) {
+        JSAMPROW rows[4];
+        const int n = std::min(count - done, 4);
+        for (int i = 0; i < n; ++i) {
+            rows[i] = out + stride * static_cast<size_t>(done + i);
+        }
+        const auto got = static_cast<int>(jpeg_read_scanlines(&st->cinfo, rows, static_cast<JDIMENSION>(n)));
+        if (got == 0) {
+            fail("the image ends early");  // the source never suspends, so no rows means no more data
+            return -1;
+        }
+        done += got;
+    }
+    return done;
+}
+
+bool JpegRowReader::finish() {
+    if (!state_ || !state_->started) {
+        return false;
+    }
+    State* st = state_.get();
+    if (setjmp(st->err.jump)) {
+        return fail(std::string("damaged JPEG: ") + st->err.message);
+    }
+    if (st->cinfo.output_scanline < st->cinfo.output_height) {
+        return fail("not every row was read");
+    }
+    jpeg_finish_decompress(&st->cinfo);
+    jpeg_destroy_decompress(&st->cinfo);
+    st->created = false;
+    st->started = false;
     return true;
 }
 

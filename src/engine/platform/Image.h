@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,15 @@ public:
 
     /// Largest picture accepted by the decoders, in pixels (width x height).
     static constexpr uint64_t kDefaultMaxPixels = 64ull * 1000 * 1000;
+    /// Most scans a progressive JPEG may have, and most pixels decoded over all its scans (width x height x scans).
+    static constexpr uint64_t kMaxJpegScans = 100;
+    static constexpr uint64_t kMaxJpegPixelScans = 1024ull * 1000 * 1000;
 
     Image() = default;
 
-    /// Decodes PNG or JPEG bytes (detected by signature). On failure returns false and lastError() says why.
+    /// Decodes PNG or JPEG bytes (detected by signature) to the samples as stored (no gamma conversion). On failure
+    /// returns false and lastError() says why: damaged or cut-short data, a picture above the pixel limit, or a JPEG
+    /// whose scans would cost more than kMaxJpegScans / kMaxJpegPixelScans.
     bool initWithImageData(const uint8_t* data, size_t size);
     /// Reads the file through FileUtils (search paths apply) and decodes it.
     bool initWithImageFile(const std::string& name);
@@ -43,6 +49,9 @@ public:
     static void setMaxPixels(uint64_t maxPixels);
     static uint64_t getMaxPixels();
     static FileFormat detectFormat(const uint8_t* data, size_t size);
+    /// The size in pixels from the file's header alone, so a caller can refuse a picture before decoding it.
+    /// False with the reason when the header is unreadable or above the pixel limit.
+    static bool readSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error);
 
     /// Encodes as PNG (keeps alpha when the image has it).
     bool encodePNG(std::string& out) const;
@@ -52,8 +61,8 @@ public:
     bool saveToFile(const std::string& path, bool isToRGB = false) const;
 
 private:
-    bool decodePNG(const uint8_t* data, size_t size);
-    bool decodeJPEG(const uint8_t* data, size_t size);
+    bool decodePNG(const uint8_t* data, size_t size, bool headerOnly = false);
+    bool decodeJPEG(const uint8_t* data, size_t size, bool headerOnly = false);
     bool fail(std::string message);
 
     int width_ = 0;
@@ -61,6 +70,37 @@ private:
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool premultiplied_ = false;
     std::vector<uint8_t> pixels_;
+    std::string error_;
+};
+
+/// Decodes a JPEG row by row, top first, so that a caller can use each row as it comes without the whole bitmap in
+/// memory. The same limits and damage checks as Image apply. Rows are RGB, 3 bytes per pixel.
+class JpegRowReader {
+public:
+    JpegRowReader();
+    ~JpegRowReader();
+    JpegRowReader(const JpegRowReader&) = delete;
+    JpegRowReader& operator=(const JpegRowReader&) = delete;
+
+    /// Reads the header and starts decoding (for a progressive file this decodes every scan). The bytes must stay
+    /// alive until the reader is done. False with lastError() on failure.
+    bool open(const uint8_t* data, size_t size);
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    /// Decodes up to count next rows into out (count x width x 3 bytes); returns the rows given, 0 at the end, or
+    /// -1 on failure (lastError() says why).
+    int readRows(uint8_t* out, int count);
+    /// Reads the rest of the file after the last row; false when it is damaged.
+    bool finish();
+    const std::string& lastError() const { return error_; }
+
+private:
+    struct State;
+    bool fail(std::string message);
+
+    std::unique_ptr<State> state_;
+    int width_ = 0;
+    int height_ = 0;
     std::string error_;
 };
 

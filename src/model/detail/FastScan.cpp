@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Image.h"
 #include "model/PixelUtils.h"
+#include "model/detail/ImageScale.h"
 #include "model/detail/OctreeHeap.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PIXELART_X86_KERNELS 1
+#endif
 
 // Why the flat path gives the octree's answer without building it from every colour:
 // - Merging pops all level-k nodes before any level-(k+1) node, and once a whole level is popped the palette is the
@@ -25,14 +32,8 @@ namespace model::detail {
 namespace {
 
 constexpr uint16_t kNoCell = 0xFFFF;
-
-struct Box {
-    uint32_t count = 0;
-    // Sums of the 3 low bits only (the high bits are the box's own), so that 32 bits never overflow.
-    uint32_t lowR = 0;
-    uint32_t lowG = 0;
-    uint32_t lowB = 0;
-};
+constexpr uint16_t kNoBox = kBoxCount;  // a transparent pixel, in place of its box
+constexpr uint64_t kSpillAt = 9000;     // pixels a packed box counter takes before it is emptied
 
 template <int Bpp>
 void fillBoxes(const PixelView& v, Box* boxes) {
@@ -189,11 +190,13 @@ bool popOrderIsFree(const std::vector<FlatNode>& nodes, const std::vector<int32_
     return true;
 }
 
-// The palette by boxes; false when equal counts at the last merge make the pop order matter.
-bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& counts, int maxColors, Palette& out,
+// The palette by boxes (stats[i] holds the pixels of boxes[i]); false when equal counts at the last merge make the
+// pop order matter.
+bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& stats, int maxColors, Palette& out,
                  int& mergeLevel) {
-    auto boxNodeOf = [&](uint32_t box) {
-        const Box& b = counts[box];
+    auto boxNodeOf = [&](size_t i) {
+        const uint32_t box = boxes[i];
+        const Box& b = stats[i];
         FlatNode n;
         n.count = b.count;
         n.sumR = int64_t(box >> 10 << 3) * b.count + b.lowR;
@@ -208,7 +211,7 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
     if (boxes.size() <= size_t(maxColors)) {
         nodes.reserve(boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i) {
-            nodes.push_back(boxNodeOf(boxes[i]));
+            nodes.push_back(boxNodeOf(i));
             nodes.back().level = 3;
             boxNode[i] = int32_t(i);
             heap.push_back(int32_t(i));
@@ -240,7 +243,7 @@ bool flatPalette(const std::vector<uint32_t>& boxes, const std::vector<Box>& cou
             nodes[size_t(id)].parent = pid;
             ++nodes[size_t(pid)].childCount;
         }
-        nodes[size_t(id)].add(boxNodeOf(boxes[i]));
+        nodes[size_t(id)].add(boxNodeOf(i));
         boxNode[i] = id;
     }
 
@@ -530,6 +533,20 @@ Palette exactPalette(const engine::Image& image, int maxColors) {
     return out;
 }
 
+// Calls fn(index, x0, x1, y0, y1) for every block, row by row from the top: the pixel columns x0 .. x1 - 1 and rows
+// y0 .. y1 - 1 it covers.
+template <typename Fn>
+void forEachBlock(int64_t w, int64_t h, int64_t bs, int64_t cols, int64_t rows, Fn&& fn) {
+    for (int64_t cy = 0; cy < rows; ++cy) {
+        const int64_t y0 = cy * bs;
+        const int64_t y1 = std::min(y0 + bs, h);
+        for (int64_t cx = 0; cx < cols; ++cx) {
+            const int64_t x0 = cx * bs;
+            fn(size_t(cy * cols + cx), x0, std::min(x0 + bs, w), y0, y1);
+        }
+    }
+}
+
 template <int Bpp>
 void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t paletteSize, int64_t cols, int64_t rows,
                  std::vector<uint16_t>& cells) {
@@ -545,68 +562,55 @@ void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t p
     std::vector<uint32_t> tally(paletteSize, 0);
     std::vector<uint16_t> touched;
     touched.reserve(size_t(std::min<int64_t>(int64_t(paletteSize), bs * bs)));
-    for (int64_t cy = 0; cy < rows; ++cy) {
-        const int64_t y0 = cy * bs;
-        const int64_t y1 = std::min(y0 + bs, h);
-        for (int64_t cx = 0; cx < cols; ++cx) {
-            const int64_t x0 = cx * bs;
-            const int64_t x1 = std::min(x0 + bs, w);
-            int64_t transparent = 0;
-            for (int64_t y = y0; y < y1; ++y) {
-                const uint8_t* p = v.data + size_t(y * w + x0) * Bpp;
-                for (int64_t x = x0; x < x1; ++x, p += Bpp) {
-                    if (Bpp == 3 || p[3] > 64) {
-                        const uint16_t idx = table[boxOf(p[0], p[1], p[2])];
-                        if (tally[idx]++ == 0) {
-                            touched.push_back(idx);
-                        }
-                    } else {
-                        ++transparent;
+    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        int64_t transparent = 0;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint8_t* p = v.data + size_t(y * w + x0) * Bpp;
+            for (int64_t x = x0; x < x1; ++x, p += Bpp) {
+                if (Bpp == 3 || p[3] > 64) {
+                    const uint16_t idx = table[boxOf(p[0], p[1], p[2])];
+                    if (tally[idx]++ == 0) {
+                        touched.push_back(idx);
                     }
+                } else {
+                    ++transparent;
                 }
             }
-            const int64_t total = (y1 - y0) * (x1 - x0);
-            uint16_t best = kNoCell;
-            if (4 * transparent <= 3 * total) {
-                // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
-                uint32_t bestCount = 0;
-                for (uint16_t idx : touched) {
-                    if (tally[idx] > bestCount || (tally[idx] == bestCount && idx < best)) {
-                        bestCount = tally[idx];
-                        best = idx;
-                    }
-                }
-            }
-            for (uint16_t idx : touched) {
-                tally[idx] = 0;
-            }
-            touched.clear();
-            cells[size_t(cy * cols + cx)] = best;
         }
-    }
+        const int64_t total = (y1 - y0) * (x1 - x0);
+        uint16_t best = kNoCell;
+        if (4 * transparent <= 3 * total) {
+            // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
+            uint32_t bestCount = 0;
+            for (uint16_t idx : touched) {
+                if (tally[idx] > bestCount || (tally[idx] == bestCount && idx < best)) {
+                    bestCount = tally[idx];
+                    best = idx;
+                }
+            }
+        }
+        for (uint16_t idx : touched) {
+            tally[idx] = 0;
+        }
+        touched.clear();
+        cells[cell] = best;
+    });
 }
 
-std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors, int blockSize) {
+// Palette index of every box, in the palette's colour order.
+std::vector<uint16_t> paletteTable(const Palette& colors) {
     const std::vector<Tintel>& palette = colors.colors;
     std::vector<uint16_t> table(kBoxCount, 0);
     for (const BoxColor& bc : colors.boxes) {
         table[bc.box] = uint16_t(std::lower_bound(palette.begin(), palette.end(), bc.color) - palette.begin());
     }
+    return table;
+}
 
-    const int64_t bs = blockSize;
-    const int64_t cols = (int64_t(v.width) + bs - 1) / bs;
-    const int64_t rows = (int64_t(v.height) + bs - 1) / bs;
+// The picture from each block's palette index (kNoCell for none), blocks row by row from the top.
+std::unique_ptr<PixelImage> buildPicture(const std::vector<uint16_t>& cells, const std::vector<Tintel>& palette,
+                                         int64_t cols, int64_t rows) {
     auto image = std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
-    if (cols == 0 || rows == 0 || palette.empty()) {
-        return image;
-    }
-    std::vector<uint16_t> cells(size_t(cols * rows));
-    if (v.bytesPerPixel == 3) {
-        tallyBlocks<3>(v, bs, table.data(), palette.size(), cols, rows, cells);
-    } else {
-        tallyBlocks<4>(v, bs, table.data(), palette.size(), cols, rows, cells);
-    }
-
     std::vector<size_t> sizes(palette.size(), 0);
     for (uint16_t c : cells) {
         if (c != kNoCell) {
@@ -635,6 +639,115 @@ std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors,
         }
     }
     return image;
+}
+
+std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors, int blockSize) {
+    const std::vector<Tintel>& palette = colors.colors;
+    const int64_t bs = blockSize;
+    const int64_t cols = (int64_t(v.width) + bs - 1) / bs;
+    const int64_t rows = (int64_t(v.height) + bs - 1) / bs;
+    if (cols == 0 || rows == 0 || palette.empty()) {
+        return std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
+    }
+    const std::vector<uint16_t> table = paletteTable(colors);
+    std::vector<uint16_t> cells(size_t(cols * rows));
+    if (v.bytesPerPixel == 3) {
+        tallyBlocks<3>(v, bs, table.data(), palette.size(), cols, rows, cells);
+    } else {
+        tallyBlocks<4>(v, bs, table.data(), palette.size(), cols, rows, cells);
+    }
+    return buildPicture(cells, palette, cols, rows);
+}
+
+template <typename Index>
+void tallyBoxBlocksWith(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table,
+                        size_t paletteSize, int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
+    // Four counters per colour, side by side; index paletteSize counts transparent pixels.
+    std::vector<uint32_t> tally(4 * (paletteSize + 1), 0);
+    std::vector<Index> lookup(table, table + kBoxCount);
+    lookup.push_back(Index(paletteSize));  // kNoBox
+    const Index* __restrict look = lookup.data();
+    uint32_t* __restrict t = tally.data();
+    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        const int64_t n = x1 - x0;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint16_t* p = ids + size_t(y * w + x0);
+            int64_t x = 0;
+            for (; x + 4 <= n; x += 4) {
+                ++t[4 * size_t(look[p[x]])];
+                ++t[4 * size_t(look[p[x + 1]]) + 1];
+                ++t[4 * size_t(look[p[x + 2]]) + 2];
+                ++t[4 * size_t(look[p[x + 3]]) + 3];
+            }
+            for (; x < n; ++x) {
+                ++t[4 * size_t(look[p[x]])];
+            }
+        }
+        const auto take = [&](size_t idx) {
+            uint32_t* c = t + 4 * idx;
+            const uint32_t sum = c[0] + c[1] + c[2] + c[3];
+            c[0] = c[1] = c[2] = c[3] = 0;
+            return sum;
+        };
+        const int64_t transparent = take(paletteSize);
+        const int64_t total = (y1 - y0) * n;
+        uint16_t best = kNoCell;
+        uint32_t bestCount = 0;
+        // Palette indices follow the colour order: the most frequent wins, a tie goes to the smaller colour.
+        for (size_t idx = 0; idx < paletteSize; ++idx) {
+            const uint32_t count = take(idx);
+            if (count > bestCount) {
+                bestCount = count;
+                best = uint16_t(idx);
+            }
+        }
+        cells[cell] = 4 * transparent <= 3 * total ? best : kNoCell;
+    });
+}
+
+// The blocks' palette indices from the boxes of their pixels (kNoBox for a transparent pixel). Neighbouring pixels
+// mostly share a palette colour, so four counters per colour take turns: a pixel seldom waits on the one before it.
+// Every colour's counters are read per block, which suits palettes of a few hundred colours; larger ones count
+// only the colours a block has.
+void tallyBoxBlocks(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table, size_t paletteSize,
+                    int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
+    if (paletteSize < 255) {
+        tallyBoxBlocksWith<uint8_t>(ids, w, h, bs, table, paletteSize, cols, rows, cells);
+        return;
+    }
+    if (paletteSize <= 1024) {
+        tallyBoxBlocksWith<uint16_t>(ids, w, h, bs, table, paletteSize, cols, rows, cells);
+        return;
+    }
+    std::vector<uint32_t> tally(paletteSize + 1, 0);
+    std::vector<uint16_t> touched;
+    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        int64_t transparent = 0;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint16_t* p = ids + size_t(y * w + x0);
+            for (int64_t x = 0, n = x1 - x0; x < n; ++x) {
+                if (p[x] == kNoBox) {
+                    ++transparent;
+                    continue;
+                }
+                const uint16_t idx = table[p[x]];
+                if (tally[idx]++ == 0) {
+                    touched.push_back(idx);
+                }
+            }
+        }
+        uint16_t best = kNoCell;
+        uint32_t bestCount = 0;
+        for (uint16_t idx : touched) {
+            if (tally[idx] > bestCount || (tally[idx] == bestCount && idx < best)) {
+                bestCount = tally[idx];
+                best = idx;
+            }
+            tally[idx] = 0;
+        }
+        touched.clear();
+        cells[cell] = 4 * transparent <= 3 * (y1 - y0) * (x1 - x0) ? best : kNoCell;
+    });
 }
 
 }  // namespace
@@ -681,6 +794,221 @@ void logReplacements(size_t count) {
     }
 }
 
+// --- RowScan -------------------------------------------------------------------------------------------------------
+
+void RowScan::FreeBoxes::operator()(void* p) const {
+    std::free(p);
+}
+
+RowScan::RowScan(int width, int height, int bytesPerPixel)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), bpp_(bytesPerPixel) {
+    // Zeroed by the system: the pages of boxes no pixel falls into are never touched.
+    packed_.reset(std::calloc(kBoxCount, sizeof(uint64_t)));
+    ids_.reset(new uint16_t[size_t(width_) * size_t(height_) + 1]);
+    lows_.resize(size_t(width_) + 16);
+}
+
+RowScan::~RowScan() = default;
+
+namespace {
+
+// Every pixel's box and its 9 low bits (3 per channel, red highest) for a row of RGB pixels.
+void boxesOfRowScalar(const uint8_t* row, int width, uint16_t* ids, uint16_t* lows) {
+    for (int x = 0; x < width; ++x, row += 3) {
+        ids[x] = uint16_t(boxOf(row[0], row[1], row[2]));
+        lows[x] = uint16_t(((row[0] & 7u) << 6) | ((row[1] & 7u) << 3) | (row[2] & 7u));
+    }
+}
+
+#ifdef PIXELART_X86_KERNELS
+// 16 pixels at a time: three shuffles per channel take the bytes apart, then shifts and masks make both numbers.
+__attribute__((target("ssse3"))) void boxesOfRowSsse3(const uint8_t* row, int width, uint16_t* ids, uint16_t* lows) {
+    const __m128i r0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i r1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    const __m128i g0 = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i g1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+    const __m128i g2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    const __m128i b0 = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i b2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high5 = _mm_set1_epi16(0xF8);
+    const __m128i low3 = _mm_set1_epi16(7);
+    const auto store = [&](__m128i r, __m128i g, __m128i b, int x) {
+        const __m128i box = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, high5), 7), _mm_slli_epi16(_mm_and_si128(g, high5), 2)),
+            _mm_srli_epi16(b, 3));
+        const __m128i low = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, low3), 6), _mm_slli_epi16(_mm_and_si128(g, low3), 3)),
+            _mm_and_si128(b, low3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ids + x), box);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + x), low);
+    };
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const uint8_t* p = row + size_t(x) * 3;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i r =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, r0), _mm_shuffle_epi8(m, r1)), _mm_shuffle_epi8(c, r2));
+        const __m128i g =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, g0), _mm_shuffle_epi8(m, g1)), _mm_shuffle_epi8(c, g2));
+        const __m128i b =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, b0), _mm_shuffle_epi8(m, b1)), _mm_shuffle_epi8(c, b2));
+        store(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(b, zero), x);
+        store(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(b, zero), x + 8);
+    }
+    boxesOfRowScalar(row + size_t(x) * 3, width - x, ids + x, lows + x);
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has && vectorKernelsAllowed();
+}
+#endif
+
+// What one pixel adds to its box's packed counter, by its 9 low bits.
+const std::array<uint64_t, 512> kLowAdd = [] {
+    std::array<uint64_t, 512> t{};
+    for (uint64_t v = 0; v < 512; ++v) {
+        t[v] = 1u | ((v >> 6) << 16) | (((v >> 3) & 7u) << 32) | ((v & 7u) << 48);
+    }
+    return t;
+}();
+
+}  // namespace
+
+template <int Bpp>
+void RowScan::add(const uint8_t* row) {
+    uint64_t* packed = static_cast<uint64_t*>(packed_.get());
+    uint16_t* ids = ids_.get() + size_t(rowsDone_) * size_t(width_);
+    uint16_t* lows = lows_.data();
+    if constexpr (Bpp == 3) {
+#ifdef PIXELART_X86_KERNELS
+        if (hasSsse3()) {
+            boxesOfRowSsse3(row, width_, ids, lows);
+        } else
+#endif
+        {
+            boxesOfRowScalar(row, width_, ids, lows);
+        }
+    } else {
+        for (int x = 0; x < width_; ++x, row += 4) {
+            const bool opaque = row[3] > 64;
+            ids[x] = opaque ? uint16_t(boxOf(row[0], row[1], row[2])) : kNoBox;
+            lows[x] = uint16_t(((row[0] & 7u) << 6) | ((row[1] & 7u) << 3) | (row[2] & 7u));
+        }
+    }
+    // Neighbouring pixels mostly share a box, and adding to one counter waits for the add before it. Four quarters
+    // of the row take turns instead, so consecutive adds seldom meet the same counter.
+    const auto one = [&](int x) {
+        const uint32_t box = ids[x];
+        if (Bpp == 4 && box == kNoBox) {
+            return;
+        }
+        uint64_t& e = packed[box];
+        if (e == 0) {
+            present_.push_back(box);
+        }
+        e += kLowAdd[lows[x]];
+        if ((e & 0xFFFFu) == kSpillAt) {
+            spill(box);
+        }
+    };
+    const int full = width_ / 4;
+    for (int i = 0; i < full; ++i) {
+        one(i);
+        one(i + full);
+        one(i + 2 * full);
+        one(i + 3 * full);
+    }
+    for (int x = 4 * full; x < width_; ++x) {
+        one(x);
+    }
+}
+
+void RowScan::spill(uint32_t box) {
+    // The 16-bit fields of a box are emptied into full counters before they could overflow (7 x kSpillAt < 65536).
+    // That happens once per kSpillAt pixels at most, so a short list does.
+    uint64_t& e = static_cast<uint64_t*>(packed_.get())[box];
+    auto it = std::find_if(wide_.begin(), wide_.end(), [&](const auto& w) { return w.first == box; });
+    if (it == wide_.end()) {
+        it = wide_.insert(wide_.end(), {box, Box{}});
+    }
+    Box& w = it->second;
+    w.count += uint32_t(e & 0xFFFFu);
+    w.lowR += uint32_t((e >> 16) & 0xFFFFu);
+    w.lowG += uint32_t((e >> 32) & 0xFFFFu);
+    w.lowB += uint32_t(e >> 48);
+    // A box met again after this is listed again; finish() drops the repeats.
+    e = 0;
+}
+
+void RowScan::addRow(const uint8_t* row) {
+    if (rowsDone_ >= height_) {
+        return;
+    }
+    if (bpp_ == 3) {
+        add<3>(row);
+    } else {
+        add<4>(row);
+    }
+    ++rowsDone_;
+}
+
+std::unique_ptr<PixelImage> RowScan::finish(int maxColors, int blockSize, bool& needWholeImage) {
+    needWholeImage = false;
+    if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1") ||
+        !ENGINE_CHECK(rowsDone_ == height_, "every row must be given before the scan is finished")) {
+        return nullptr;
+    }
+    const uint64_t* packed = static_cast<const uint64_t*>(packed_.get());
+    // The boxes met, in order: a mark per box is cheaper than sorting the list.
+    std::vector<uint8_t> met(kBoxCount, 0);
+    for (uint32_t box : present_) {
+        met[box] = 1;
+    }
+    std::vector<uint32_t> boxes;
+    boxes.reserve(present_.size());
+    for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
+        if (met[box]) {
+            boxes.push_back(box);
+        }
+    }
+    std::vector<Box> stats(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const uint64_t e = packed[boxes[i]];
+        Box& b = stats[i];
+        for (const auto& [box, w] : wide_) {
+            if (box == boxes[i]) {
+                b = w;
+            }
+        }
+        b.count += uint32_t(e & 0xFFFFu);
+        b.lowR += uint32_t((e >> 16) & 0xFFFFu);
+        b.lowG += uint32_t((e >> 32) & 0xFFFFu);
+        b.lowB += uint32_t(e >> 48);
+    }
+    Palette colors;
+    int mergeLevel = 0;
+    if (!flatPalette(boxes, stats, maxColors, colors, mergeLevel)) {
+        needWholeImage = true;  // equal counts at the last merge: only the whole image can settle it
+        return nullptr;
+    }
+    const int64_t bs = blockSize;
+    const int64_t cols = (int64_t(width_) + bs - 1) / bs;
+    const int64_t rows = (int64_t(height_) + bs - 1) / bs;
+    if (cols == 0 || rows == 0 || colors.colors.empty()) {
+        return std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
+    }
+    const std::vector<uint16_t> table = paletteTable(colors);
+    std::vector<uint16_t> cells(size_t(cols * rows));
+    tallyBoxBlocks(ids_.get(), width_, height_, bs, table.data(), colors.colors.size(), cols, rows, cells);
+    return buildPicture(cells, colors.colors, cols, rows);
+}
+
 std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors, int blockSize, ScanPath path,
                                       ScanReport* report) {
     if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1")) {
@@ -703,12 +1031,14 @@ std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors,
             fillBoxes<4>(v, counts.data());
         }
         std::vector<uint32_t> boxes;
+        std::vector<Box> stats;
         for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
             if (counts[box].count) {
                 boxes.push_back(box);
+                stats.push_back(counts[box]);
             }
         }
-        if (path == ScanPath::Auto && !flatPalette(boxes, counts, maxColors, boxColors, mergeLevel)) {
+        if (path == ScanPath::Auto && !flatPalette(boxes, stats, maxColors, boxColors, mergeLevel)) {
             used = ScanPath::FullHeap;
         }
         if (used == ScanPath::FullHeap && !fullHeapPalette(v, counts, boxes, maxColors, boxColors)) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/PixelImage.h"
@@ -34,6 +35,52 @@ struct ScanReport {
 /// pixelScan2 with a choice of path; both give the same picture.
 std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors, int blockSize, ScanPath path,
                                       ScanReport* report);
+
+/// Pixels and low-bit sums of one colour box.
+struct Box {
+    uint32_t count = 0;
+    // Sums of the 3 low bits only (the high bits are the box's own), so that 32 bits never overflow.
+    uint32_t lowR = 0;
+    uint32_t lowG = 0;
+    uint32_t lowB = 0;
+};
+
+/// pixelScan2 of an image that comes one row at a time, top first (3 bytes per pixel, or 4 with alpha): each row is
+/// kept only as the 15-bit colour boxes of its pixels, so neither the image nor a copy of it has to be held. Gives
+/// the same picture as pixelScan2 of the whole image whenever the palette follows from the boxes alone, which is
+/// the usual case; otherwise finish() sets needWholeImage and the caller converts the whole image.
+class RowScan {
+public:
+    RowScan(int width, int height, int bytesPerPixel);
+    ~RowScan();
+    RowScan(const RowScan&) = delete;
+    RowScan& operator=(const RowScan&) = delete;
+
+    /// The next row, width pixels.
+    void addRow(const uint8_t* row);
+    /// The picture once every row is in; null with needWholeImage set when the boxes cannot decide the palette.
+    std::unique_ptr<PixelImage> finish(int maxColors, int blockSize, bool& needWholeImage);
+
+private:
+    template <int Bpp>
+    void add(const uint8_t* row);
+    void spill(uint32_t box);
+    struct FreeBoxes {
+        void operator()(void* p) const;
+    };
+
+    int width_;
+    int height_;
+    int bpp_;
+    int rowsDone_ = 0;
+    // Per box, 16 bits each of its pixel count and the sums of their low red, green and blue bits; emptied into
+    // wide_ before they overflow. Zeroed by the system, so boxes no pixel falls into cost no memory.
+    std::unique_ptr<void, FreeBoxes> packed_;
+    std::vector<std::pair<uint32_t, Box>> wide_;
+    std::vector<uint32_t> present_;    // every box met, in the order met
+    std::unique_ptr<uint16_t[]> ids_;  // every pixel's box, or kBoxCount when transparent
+    std::vector<uint16_t> lows_;       // the current row's low bits
+};
 
 /// The readable view of an image's pixels; valid is false when the buffer is shorter than its size says.
 struct PixelView {

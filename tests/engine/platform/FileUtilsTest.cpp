@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "engine/platform/FileUtils.h"
 #include "support/TestSupport.h"
@@ -82,6 +87,104 @@ TEST(FileUtils, FailedWriteKeepsTheOldFile) {
     }
     EXPECT_EQ(testsupport::readFile(path), "precious");
     EXPECT_GE(log.errorCount(), 1u);
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes writes beyond the given size fail as on a full disk, while alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(FileUtils, SeveralFilesAreReplacedAllTogetherOrNotAtAll) {
+    TempDir dir;
+    const std::string a = dir.file("pic.qm1"), b = dir.file("pic.qm2"), c = dir.file("pic.png");
+    ASSERT_TRUE(FileUtils::writeFilesTogether({{a, "old a"}, {b, "old b"}}));
+    const std::string big(64 * 1024, 'x');
+
+    struct Case {
+        const char* name;
+        std::vector<engine::FileToWrite> files;
+        const char* reason;
+    };
+    std::filesystem::create_directory(dir.file("in-the-way.png"));
+    const Case cases[] = {
+        {"the second file does not fit", {{a, "new a"}, {b, big}, {c, "new c"}}, "File too large"},
+        {"a folder where a file goes", {{a, "new a"}, {b, "new b"}, {dir.file("in-the-way.png"), "c"}}, "folder"},
+        {"a folder that does not exist", {{a, "new a"}, {dir.file("none/pic.qm2"), "b"}}, "No such file"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        testsupport::LogCapture log;
+        std::string error;
+        {
+            FileSizeLimit limit(16 * 1024);
+            EXPECT_FALSE(FileUtils::writeFilesTogether(k.files, &error, {false}));
+        }
+        EXPECT_NE(error.find(k.reason), std::string::npos) << error;
+        EXPECT_TRUE(log.contains(k.reason));
+        EXPECT_EQ(testsupport::readFile(a), "old a");
+        EXPECT_EQ(testsupport::readFile(b), "old b");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in-the-way.png", "pic.qm1", "pic.qm2"}))
+            << "no new file and no temporary is left";
+    }
+    ASSERT_TRUE(FileUtils::writeFilesTogether({{a, "new a"}, {b, big}, {c, ""}}));
+    EXPECT_EQ(testsupport::readFile(a), "new a");
+    EXPECT_EQ(testsupport::readFile(b), big);
+    EXPECT_EQ(testsupport::readFile(c), "");
+    EXPECT_EQ(namesIn(dir.path()).size(), 4u);
+}
+
+TEST(FileUtils, WritesNeverFollowPlantedLinksAndCleanWhatDeadWritersLeft) {
+    TempDir dir;
+    const std::string outside = dir.file("outside.txt");
+    testsupport::writeFile(outside, "not yours");
+    FileUtils::createDirectory(dir.file("out"));
+    // Temporaries of a process that is gone (no process id is this large), one of them a planted link; a live
+    // writer's temporary (this process) and other hidden files are left alone.
+    const std::string dead = dir.file("out/.pic.qm1.999999999-0123456789abcdef.tmp");
+    const std::string deadBackup = dir.file("out/.pic.qm1.999999998-0123456789abcdef.old");
+    const std::string link = dir.file("out/.pic.qm1.999999997-fedcba9876543210.tmp");
+    const std::string live = dir.file("out/.pic.qm1." + std::to_string(::getpid()) + "-0000000000000000.tmp");
+    testsupport::writeFile(dead, "half");
+    testsupport::writeFile(deadBackup, "old");
+    testsupport::writeFile(live, "busy");
+    testsupport::writeFile(dir.file("out/.pic.qm1.partial"), "someone else's");
+    ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), dir.file("out/.pic.qm1.tmp").c_str()), 0);
+
+    ASSERT_TRUE(FileUtils::writeFileAtomically(dir.file("out/pic.qm1"), "picture"));
+    EXPECT_EQ(testsupport::readFile(dir.file("out/pic.qm1")), "picture");
+    EXPECT_EQ(testsupport::readFile(outside), "not yours");
+    EXPECT_EQ(namesIn(dir.file("out")),
+              (std::vector<std::string>{".pic.qm1." + std::to_string(::getpid()) + "-0000000000000000.tmp",
+                                        ".pic.qm1.partial", ".pic.qm1.tmp", "pic.qm1"}));
 }
 
 TEST(FileUtils, AFileTooLargeToReadWholeIsRefusedWithAReason) {
@@ -172,4 +275,29 @@ TEST(FileUtils, ReadHookAppliesToEveryWholeFileRead) {
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile("f.txt"), "ABC") << "search paths are kept on replacement";
     FileUtils::setInstance(nullptr);
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile("f.txt"), "abc");
+}
+
+TEST(FileUtils, WritersOnSeveralThreadsInOneFolderLeaveEachOthersFilesAlone) {
+    TempDir dir;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                const std::string stem = dir.file("pic_" + std::to_string(t));
+                const std::string text = std::to_string(t) + ":" + std::to_string(i);
+                if (!FileUtils::writeFilesTogether({{stem + ".qm1", text}, {stem + ".qm2", text}}, nullptr, {false})) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(namesIn(dir.path()).size(), 8u) << "no temporaries left";
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(testsupport::readFile(dir.file("pic_" + std::to_string(t) + ".qm2")), std::to_string(t) + ":24");
+    }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +33,21 @@ Image makeGradient(int w, int h, Image::PixelFormat format) {
     EXPECT_TRUE(img.initWithRawData(w, h, format, std::move(px)));
     return img;
 }
-// A 2x2 PNG of the given kind whose two rows are both `row` (raw PNG row bytes).
-std::string pngOfKind(int colorType, int depth, int interlace, const std::vector<uint8_t>& row) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
+// Makes the writer append the file to out.
+void writeInto(png_structp png, std::string& out) {
     png_set_write_fn(
         png, &out,
         [](png_structp p, png_bytep data, png_size_t n) {
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
         },
         nullptr);
+}
+// A 2x2 PNG of the given kind whose two rows are both `row` (raw PNG row bytes).
+std::string pngOfKind(int colorType, int depth, int interlace, const std::vector<uint8_t>& row) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    writeInto(png, out);
     png_set_IHDR(png, info, 2, 2, depth, colorType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[2] = {{10, 20, 30}, {40, 50, 60}};
@@ -55,6 +63,67 @@ std::string pngOfKind(int colorType, int depth, int interlace, const std::vector
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+// A grey PNG of one row with the given samples, with a gAMA chunk of gamma / 100000 unless gamma is 0.
+std::string greyPngWithGamma(int gamma, int depth, const std::vector<uint16_t>& samples) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    writeInto(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(samples.size()), 1, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (gamma != 0) {
+        png_set_gAMA_fixed(png, info, gamma);
+    }
+    png_write_info(png, info);
+    std::vector<uint8_t> row;
+    for (uint16_t v : samples) {
+        if (depth == 16) {
+            row.push_back(static_cast<uint8_t>(v >> 8));
+        }
+        row.push_back(static_cast<uint8_t>(v));
+    }
+    png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A progressive JPEG of a w x h gradient, written with the library's own scan script.
+std::string progressiveJpeg(int w, int h) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < w; ++x) {
+            row[size_t(x) * 3] = static_cast<uint8_t>(x * 4);
+            row[size_t(x) * 3 + 1] = static_cast<uint8_t>(cinfo.next_scanline * 4);
+            row[size_t(x) * 3 + 2] = 90;
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
+bool decodes(Image& img, const std::string& bytes) {
+    return img.initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 }  // namespace
 
@@ -217,4 +286,119 @@ TEST(Image, PremultiplyScalesColourByAlpha) {
     EXPECT_EQ(p[5], 50);
     EXPECT_EQ(p[6], 25);
     EXPECT_EQ(p[7], 128);
+}
+
+TEST(Image, PngSamplesComeOutAsStoredWhateverTheGammaChunkSays) {
+    // gAMA 1.0, 0.5, 0.45455 (sRGB-like) and none: the stored greys 16 and 32 stay 16 and 32.
+    for (int gamma : {100000, 50000, 45455, 0}) {
+        for (int depth : {8, 16}) {
+            SCOPED_TRACE("gAMA " + std::to_string(gamma) + ", " + std::to_string(depth) + " bits");
+            const std::vector<uint16_t> samples =
+                depth == 16 ? std::vector<uint16_t>{16 * 257, 32 * 257, 65535} : std::vector<uint16_t>{16, 32, 255};
+            Image img;
+            ASSERT_TRUE(decodes(img, greyPngWithGamma(gamma, depth, samples))) << img.lastError();
+            EXPECT_EQ(img.getPixelFormat(), Image::PixelFormat::RGB888);
+            EXPECT_EQ(std::vector<uint8_t>(img.getData(), img.getData() + img.getDataLen()),
+                      (std::vector<uint8_t>{16, 16, 16, 32, 32, 32, 255, 255, 255}));
+        }
+    }
+}
+
+TEST(Image, HostileJpegsAreRefusedBeforeTheyCostMuch) {
+    const std::string progressive = progressiveJpeg(64, 48);
+    Image ok;
+    ASSERT_TRUE(decodes(ok, progressive)) << "a progressive file of the usual 10 scans: " << ok.lastError();
+    EXPECT_EQ(ok.getWidth(), 64);
+
+    // The first scan (DC coefficients, which reads the same data whatever came before) repeated until there are
+    // more scans than any encoder writes.
+    const size_t first = progressive.find("\xFF\xDA");
+    ASSERT_NE(first, std::string::npos);
+    size_t end = first + 2;
+    while (end + 1 < progressive.size() && !(uint8_t(progressive[end]) == 0xFF && uint8_t(progressive[end + 1]) != 0 &&
+                                             (uint8_t(progressive[end + 1]) & 0xF8) != 0xD0)) {
+        ++end;
+    }
+    const std::string scan = progressive.substr(first, end - first);
+    std::string manyScans = progressive.substr(0, end);
+    for (uint64_t i = 0; i < Image::kMaxJpegScans; ++i) {
+        manyScans += scan;
+    }
+    manyScans += progressive.substr(end);
+
+    // Most of the scan data gone, but the end marker still there.
+    Image baseline = makeGradient(64, 64, Image::PixelFormat::RGB888);
+    std::string jpg;
+    ASSERT_TRUE(baseline.encodeJPEG(jpg, 90));
+    const size_t data = jpg.rfind("\xFF\xDA");
+    const std::string gutted = jpg.substr(0, data + 40) + "\xFF\xD9";
+
+    struct Case {
+        const char* name;
+        const std::string* bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"more scans than allowed", &manyScans, "too many scans"},
+        {"scan data missing before the end marker", &gutted, "premature end of data segment"},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        EXPECT_FALSE(decodes(img, *c.bytes)) << c.name;
+        EXPECT_NE(img.lastError().find("damaged JPEG"), std::string::npos) << c.name << ": " << img.lastError();
+        EXPECT_NE(img.lastError().find(c.error), std::string::npos) << c.name << ": " << img.lastError();
+    }
+}
+
+TEST(Image, ReadSizeLooksAtTheHeaderOnly) {
+    Image src = makeGradient(40, 30, Image::PixelFormat::RGB888);
+    std::string png, jpg;
+    ASSERT_TRUE(src.encodePNG(png));
+    ASSERT_TRUE(src.encodeJPEG(jpg));
+    for (std::string* bytes : {&png, &jpg}) {
+        // Cut after the header: the size is known without the pixels.
+        const std::string head = bytes->substr(0, bytes == &png ? 33 : bytes->rfind("\xFF\xDA") + 20);
+        int w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(Image::readSize(reinterpret_cast<const uint8_t*>(head.data()), head.size(), w, h, error))
+            << (bytes == &png ? "png: " : "jpeg: ") << error;
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 30);
+    }
+    int w = 1, h = 1;
+    std::string error;
+    EXPECT_FALSE(Image::readSize(reinterpret_cast<const uint8_t*>("nope"), 4, w, h, error));
+    EXPECT_EQ(w, 0);
+    EXPECT_NE(error.find("not a PNG or JPEG"), std::string::npos);
+}
+
+TEST(Image, JpegRowsComeOutAsAWholeDecodeGivesThem) {
+    const std::string progressive = progressiveJpeg(70, 37);
+    std::string baseline;
+    ASSERT_TRUE(makeGradient(70, 37, Image::PixelFormat::RGB888).encodeJPEG(baseline, 85));
+    for (const std::string* bytes : std::initializer_list<const std::string*>{&progressive, &baseline}) {
+        Image whole;
+        ASSERT_TRUE(decodes(whole, *bytes));
+        engine::JpegRowReader reader;
+        ASSERT_TRUE(reader.open(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) << reader.lastError();
+        ASSERT_EQ(reader.getWidth(), 70);
+        ASSERT_EQ(reader.getHeight(), 37);
+        std::vector<uint8_t> rows(size_t(70) * 3 * 37);
+        int got = 0;
+        for (int n; (n = reader.readRows(rows.data() + size_t(got) * 70 * 3, 5)) > 0;) {
+            got += n;
+        }
+        EXPECT_EQ(got, 37);
+        EXPECT_TRUE(reader.finish()) << reader.lastError();
+        EXPECT_EQ(rows, std::vector<uint8_t>(whole.getData(), whole.getData() + whole.getDataLen()));
+    }
+    // Data missing before the end marker: told while the rows are read.
+    const std::string gutted = baseline.substr(0, baseline.rfind("\xFF\xDA") + 40) + "\xFF\xD9";
+    engine::JpegRowReader reader;
+    ASSERT_TRUE(reader.open(reinterpret_cast<const uint8_t*>(gutted.data()), gutted.size()));
+    std::vector<uint8_t> rows(size_t(70) * 3 * 37);
+    EXPECT_EQ(reader.readRows(rows.data(), 37), -1);
+    EXPECT_NE(reader.lastError().find("premature end of data segment"), std::string::npos) << reader.lastError();
+    EXPECT_FALSE(reader.finish());
+    EXPECT_FALSE(reader.open(reinterpret_cast<const uint8_t*>("\x89PNG"), 4));
 }
