@@ -5,7 +5,7 @@
 #   djpeg:  djpeg -outfile /dev/null IN
 #   ours:   pixelart-convert IN --cells 50 --colors 50 --no-preview
 # Target: ours within 1.6x of djpeg (mean). Without JPEG arguments, every JPEG of at least 800x800 pixels among the
-# test photos (tests/data/photos, else ../shared/testdata/photos) gives a centred 800x800 crop, cut with jpegtran so
+# test photos (tests/data/photos) gives a centred 800x800 crop, cut with jpegtran so
 # that the compressed data is the photo's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,6 @@ trap 'rm -rf "$work"' EXIT
 inputs=("$@")
 if [ ${#inputs[@]} -eq 0 ]; then
     photos=tests/data/photos
-    [ -d "$photos" ] || photos=../shared/testdata/photos
     for photo in "$photos"/*.jpg "$photos"/*.jpeg; do
         [ -f "$photo" ] || continue
         # The frame size from djpeg's own description of the file.

@@ -4,8 +4,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "model/PicturePaths.h"
 #include "model/PictureLimits.h"
+#include "model/PicturePaths.h"
 #include "model/PixelImage.h"
 #include "model/detail/ReadText.h"
 #include "model/detail/TextFormat.h"
