@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# web-test.sh: the browser test. Builds the web version (scripts/web.sh) and the desktop game, takes the desktop's
+# headless frame of the opening scene, serves the page on 127.0.0.1 and lets tests/web/web-test.mjs drive Debian's
+# Chromium headless against it (puppeteer-core from npm, installed into tests/web/node_modules). Screenshots go to
+# out/web-test/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+out="$root/out/web-test"
+mkdir -p "$out"
+started=$(date +%s)
+
+bash scripts/web.sh >/dev/null
+bash scripts/setup.sh >/dev/null
+# The same desktop build that scripts/run.sh makes, on at most 6 cores.
+jobs=$(nproc 2>/dev/null || echo 2)
+if [ "$jobs" -gt 6 ]; then jobs=6; fi
+if [ ! -f build/release/build.ninja ]; then
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIXELART_TESTS=OFF -DPIXELART_BENCH=OFF >/dev/null
+fi
+cmake --build build/release -j "$jobs" --target pixelart >/dev/null
+
+# The desktop's frame of the same scene at the browser's canvas size (the app's window size).
+data=$(mktemp -d)
+server_pid=""
+cleanup() {
+    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+    rm -rf "$data"
+}
+trap cleanup EXIT
+printf 'wait 0.5\nscreenshot desktop-start.png\nquit\n' >"$data/script.txt"
+build/release/apps/pixelart/pixelart --headless --size 432x936 --script "$data/script.txt" --shots "$out" \
+    --data "$data/player" >/dev/null
+
+if [ ! -d tests/web/node_modules/puppeteer-core ]; then
+    (cd tests/web && { npm ci --no-audit --no-fund >/dev/null 2>&1 || npm install --no-audit --no-fund >/dev/null; })
+fi
+
+# The server picks a free port, prints its address and stops by itself after five minutes.
+python3 scripts/web-serve.py build/web/site --port 0 --lifetime 300 >"$data/address" &
+server_pid=$!
+for _ in $(seq 50); do
+    [ -s "$data/address" ] && break
+    sleep 0.1
+done
+address=$(head -n 1 "$data/address")
+[ -n "$address" ] || { echo "web-test: the server did not start" >&2; exit 1; }
+
+status=0
+node tests/web/web-test.mjs "$address" "$out/desktop-start.png" "$out" || status=$?
+echo "web-test: $(( $(date +%s) - started )) s in all; screenshots in out/web-test/"
+exit $status
