@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # web-test.sh: the browser test. Builds the web version (scripts/web.sh) and the desktop game, takes the desktop's
 # headless frame of the opening scene, serves the page on 127.0.0.1 and lets tests/web/web-test.mjs drive Debian's
-# Chromium headless against it (puppeteer-core from npm, installed into tests/web/node_modules). Screenshots go to
-# out/web-test/.
+# Chromium headless against it (puppeteer-core from npm, installed into tests/web/node_modules). Before that, the
+# browser build's number-text stand-ins (tests/web/native/) run under Node. Screenshots go to out/web-test/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -47,6 +47,12 @@ address=$(head -n 1 "$data/address")
 [ -n "$address" ] || { echo "web-test: the server did not start" >&2; exit 1; }
 
 status=0
+# The browser build's own stand-ins for what its C++ library lacks, run under Node.
+NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O1 -Wall -Wextra -Werror -Isrc tests/web/native/NumberTextTest.cpp \
+    src/engine/base/NumberText.cpp -o "$data/number-text.js"
+echo "number text under Node:"
+node --no-experimental-fetch "$data/number-text.js" || status=$?
+echo "the page in Chromium:"
 node tests/web/web-test.mjs "$address" "$out/desktop-start.png" "$out" || status=$?
 echo "web-test: $(( $(date +%s) - started )) s in all; screenshots in out/web-test/"
 exit $status

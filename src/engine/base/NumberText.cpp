@@ -29,25 +29,36 @@ std::string shortest(T value) {
 
 template <typename T>
 std::from_chars_result parse(const char* first, const char* last, T& out) {
-    // strtod also takes what from_chars does not: leading blanks, a '+' and hexadecimal numbers.
+    // strtod also takes what from_chars does not: leading blanks, a '+' and hexadecimal numbers (from_chars reads
+    // the "0" of "0x1" and stops).
     const char* digits = first != last && *first == '-' ? first + 1 : first;
     if (first == last || std::isspace(static_cast<unsigned char>(*first)) || *first == '+' || digits == last ||
-        *digits == '+' || *digits == '-' ||
-        (last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) {
+        *digits == '+' || *digits == '-') {
         return {first, std::errc::invalid_argument};
+    }
+    if (last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        out = digits == first ? T(0) : -T(0);
+        return {digits + 1, std::errc()};
     }
     const std::string copy(first, last);  // strtod needs the text to end
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(copy.c_str(), &end);
+    // Read in the type itself: a float read through a double would be rounded twice.
+    T value;
+    if constexpr (sizeof(T) == sizeof(float)) {
+        value = std::strtof(copy.c_str(), &end);
+    } else {
+        value = std::strtod(copy.c_str(), &end);
+    }
     if (end == copy.c_str()) {
         return {first, std::errc::invalid_argument};
     }
     const char* next = first + (end - copy.c_str());
-    if (errno == ERANGE || (std::isfinite(value) && std::abs(value) > std::numeric_limits<T>::max())) {
+    // ERANGE also comes with subnormal results, which from_chars reads: only overflow and underflow to zero count.
+    if (errno == ERANGE && (value == 0 || std::isinf(value))) {
         return {next, std::errc::result_out_of_range};
     }
-    out = static_cast<T>(value);
+    out = value;
     return {next, std::errc()};
 }
 #else
