@@ -36,8 +36,20 @@ if [ ! -d tests/web/node_modules/puppeteer-core ]; then
     (cd tests/web && { npm ci --no-audit --no-fund >/dev/null 2>&1 || npm install --no-audit --no-fund >/dev/null; })
 fi
 
-# The server picks a free port, prints its address and stops by itself after five minutes.
-python3 scripts/web-serve.py build/web/site --port 0 --lifetime 300 >"$data/address" &
+# The browser's HttpClient in a page of its own beside the game's (build/web/checks/).
+checks=build/web/checks
+mkdir -p "$checks"
+NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O1 -Wall -Wextra -Werror -Isrc tests/web/native/HttpClientCheck.cpp \
+    build/web/src/engine/network/libengine_network.a build/web/src/engine/libengine_platform.a \
+    build/web/src/engine/libengine_base.a build/web-deps/prefix/lib/libpng16.a build/web-deps/prefix/lib/libz.a \
+    build/web-deps/prefix/lib/libjpeg.a build/web-deps/prefix/lib/libsqlite3.a -sFETCH -lidbfs.js \
+    -sENVIRONMENT=web -o "$checks/http.js"
+printf '<!doctype html>\n<meta charset="utf-8">\n<title>HttpClient check</title>\n<script src="http.js"></script>\n' \
+    >"$checks/http.html"
+
+# The server picks a free port, prints its address and stops by itself after five minutes. It serves build/web/:
+# the game's page is under site/, the checks under checks/.
+python3 scripts/web-serve.py build/web --port 0 --lifetime 300 >"$data/address" &
 server_pid=$!
 for _ in $(seq 50); do
     [ -s "$data/address" ] && break
@@ -53,6 +65,7 @@ NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O1 -Wall -Wextra -Werror -Isrc test
 echo "number text under Node:"
 node --no-experimental-fetch "$data/number-text.js" || status=$?
 echo "the page in Chromium:"
-node tests/web/web-test.mjs "$address" "$out/desktop-start.png" "$out" || status=$?
+node tests/web/web-test.mjs "${address}site/" "$out/desktop-start.png" "$out" "${address}checks/http.html?site=/site/" \
+    || status=$?
 echo "web-test: $(( $(date +%s) - started )) s in all; screenshots in out/web-test/"
 exit $status

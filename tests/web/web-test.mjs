@@ -1,14 +1,15 @@
 // The browser build in Debian's Chromium, headless: the first frame matches the desktop's headless frame of the
 // same scene, trusted clicks colour a cell, the player's folder survives a reload, the console stays clean.
 //
-// usage: node web-test.mjs URL DESKTOP_SHOT.png OUT_DIR
+// usage: node web-test.mjs URL DESKTOP_SHOT.png OUT_DIR [HTTP_CHECK_URL]
+// HTTP_CHECK_URL is the page of tests/web/native/HttpClientCheck.cpp: its results are counted here too.
 // Prints one line per check and "N passed, N failed" at the end; exits 1 when a check failed.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [url, desktopShot, outDir] = process.argv.slice(2);
+const [url, desktopShot, outDir, httpCheckUrl] = process.argv.slice(2);
 if (!url || !desktopShot || !outDir) {
   console.error('usage: node web-test.mjs URL DESKTOP_SHOT.png OUT_DIR');
   process.exit(2);
@@ -165,6 +166,17 @@ try {
   check('the file is read back after a reload', readBack === token, JSON.stringify(readBack));
 
   check('the console shows no error', consoleErrors.length === 0, consoleErrors.slice(0, 5).join(' | '));
+
+  // --- the browser's HttpClient, in its own page (its 404 shows as a console error there, by design) --------------
+  if (httpCheckUrl) {
+    const http = await browser.newPage();
+    http.on('console', (m) => console.log(`  http check: ${m.text()}`));
+    await http.goto(httpCheckUrl, { waitUntil: 'load' });
+    await http.waitForFunction(() => window.httpCheck, { timeout: 30000, polling: 50 });
+    const counts = await http.evaluate(() => window.httpCheck);
+    check('the HttpClient checks pass in the browser', counts.failed === 0 && counts.passed > 0,
+      `${counts.passed} passed, ${counts.failed} failed`);
+  }
 } catch (e) {
   check('the test ran to its end', false, String(e && e.stack ? e.stack : e));
 } finally {

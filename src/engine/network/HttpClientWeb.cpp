@@ -140,6 +140,8 @@ void HttpClient::Worker::finished(emscripten_fetch_t* fetch) {
         // No answer at all: the network, the browser's cross-origin rules or the time limit stopped it.
         response->setErrorBuffer(fetch->statusText[0] != '\0' ? fetch->statusText : "no answer");
     } else if (bytes > maxResponseSize) {
+        // The browser hands the body over whole, so the limit is applied once it has arrived (the desktop cuts
+        // the transfer off): the answer is refused all the same.
         response->setErrorBuffer("the answer is larger than the client accepts");
     } else {
         response->setResponseCode(fetch->status);
