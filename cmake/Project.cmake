@@ -22,13 +22,38 @@ function(pixelart_warnings target)
     endif()
 endfunction()
 
-# pixelart_library(NAME DIR [DEPS ...]): a static library of every .cpp under DIR (recursive).
+# pixelart_select_platform_sources(LIST_VAR): one source tree serves the desktop and the browser. A file FooWeb.cpp
+# (or one under a web/ folder) is the browser's: the desktop build leaves it out, and the browser build takes it
+# instead of its desktop twin Foo.cpp beside it. A file FooDesktop.cpp (or one under a desktop/ folder) is the
+# desktop's alone.
+function(pixelart_select_platform_sources list_var)
+    set(sources ${${list_var}})
+    if(EMSCRIPTEN)
+        list(FILTER sources EXCLUDE REGEX "(Desktop\\.cpp|/desktop/[^/]*\\.cpp)$")
+        foreach(source ${sources})
+            if(source MATCHES "^(.*)Web\\.cpp$")
+                list(REMOVE_ITEM sources "${CMAKE_MATCH_1}.cpp")
+            endif()
+        endforeach()
+    else()
+        list(FILTER sources EXCLUDE REGEX "(Web\\.cpp|/web/[^/]*\\.cpp)$")
+    endif()
+    set(${list_var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# pixelart_library(NAME DIR [DEPS ...] [EXCLUDE regex ...] [WEB_EXCLUDE regex ...]): a static library of every .cpp
+# under DIR (recursive), with the platform's sources (see above); WEB_EXCLUDE leaves more files out of the browser
+# build alone.
 function(pixelart_library name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE;WEB_EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(EMSCRIPTEN)
+        list(APPEND ARG_EXCLUDE ${ARG_WEB_EXCLUDE})
+    endif()
     foreach(pattern ${ARG_EXCLUDE})
         list(FILTER sources EXCLUDE REGEX "${pattern}")
     endforeach()
+    pixelart_select_platform_sources(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/app/MainLoop.h"
 #include "engine/app/ScriptRunner.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -20,6 +21,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/Language.h"
+#include "engine/platform/PersistentStorage.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -242,13 +244,58 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
     return true;
 }
 
-AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Application& app,
-                    const std::string& defaultScript) {
+namespace {
+
+/// What one run holds from its start to its end. It lives on the heap: in the browser the loop's turns come from the
+/// frame callback, long after the function that started the run has returned.
+struct RunState {
+    explicit RunState(Director& d) : director(&d), input(d) {}
+
     AppRunResult result;
+    std::unique_ptr<GLView> view;
+    std::unique_ptr<Renderer> renderer;
+    VirtualClock virtualClock;
+    RealClock realClock;
+    Director* director = nullptr;
+    WindowInput input;
+    std::unique_ptr<ScriptRunner> runner;
+    // Input that came before going to the background is still dispatched (by this frame), so the app is sent away
+    // after the frame; coming back happens at once, so the input after it is taken and the frame is drawn.
+    bool background = false;
+    bool sendAway = false;
+    bool finished = false;
+
+    void finish() {
+        if (finished) {
+            return;
+        }
+        finished = true;
+        director->end();
+        director->purgeCachedData();
+        director->setRenderer(nullptr);
+        director->setClock(nullptr);
+        // GL objects go while the context is still there.
+        TextureCache::getInstance()->removeAllTextures();
+        FontCache::getInstance()->releaseTextures();
+        ProgramCache::getInstance()->removeAllPrograms();
+        renderer.reset();
+        view.reset();
+        Clock::setShared(nullptr);
+    }
+};
+
+}  // namespace
+
+void startApp(const AppOptions& options, const AppIdentity& identity, Application& app,
+              const std::string& defaultScript, std::function<void(const AppRunResult&)> done) {
+    AppRunResult early;
+    auto fail = [&](int code) {
+        early.exitCode = code;
+        done(early);
+    };
     if (!ENGINE_CHECK(identity.designSize.width > 0 && identity.designSize.height > 0,
                       "the app's identity needs a positive design size")) {
-        result.exitCode = 1;
-        return result;
+        return fail(1);
     }
     const bool wantHeadless = options.headless || !GLView::hasDisplayEnvironment();
     FileUtils* files = FileUtils::getInstance();
@@ -262,8 +309,7 @@ AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Appl
         std::string why;
         if (!prepareDataDir(options.dataDir, why)) {
             logError("app", "%s", why.c_str());
-            result.exitCode = 2;
-            return result;
+            return fail(2);
         }
         files->setWritablePath(options.dataDir);
     }
@@ -277,8 +323,7 @@ AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Appl
     if (!options.scriptFile.empty()) {
         if (!Script::load(options.scriptFile, script, error)) {
             logError("app", "%s", error.c_str());
-            result.exitCode = 2;
-            return result;
+            return fail(2);
         }
         haveScript = true;
     }
@@ -294,122 +339,117 @@ AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Appl
     viewOptions.frameSize = options.frameSize.width > 0 ? options.frameSize
                             : wantHeadless              ? viewOptions.designSize
                                                         : windowSizeOf(identity);
-    std::unique_ptr<GLView> view = GLView::create(viewOptions);
-    if (view == nullptr) {
-        result.exitCode = 1;
-        return result;
+    Director* director = Director::getInstance();
+    auto s = std::make_shared<RunState>(*director);
+    s->view = GLView::create(viewOptions);
+    if (s->view == nullptr) {
+        return fail(1);
     }
-    if (view->isHeadless() && !haveScript) {
+    GLView& view = *s->view;
+    if (view.isHeadless() && !haveScript) {
         if (!Script::parse(defaultScript, script, error)) {
             logError("app", "built-in script: %s", error.c_str());
-            result.exitCode = 1;
-            return result;
+            return fail(1);
         }
         haveScript = true;
     }
-    std::unique_ptr<Renderer> renderer = Renderer::create();
-    if (renderer == nullptr) {
-        result.exitCode = 1;
-        return result;
+    s->renderer = Renderer::create();
+    if (s->renderer == nullptr) {
+        return fail(1);
     }
 
-    VirtualClock virtualClock;
-    RealClock realClock;
-    Director* director = Director::getInstance();
     const Size design = viewOptions.designSize;
-    director->setFrameSize(view->getFrameSize().width, view->getFrameSize().height);
+    director->setFrameSize(view.getFrameSize().width, view.getFrameSize().height);
     director->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
-    director->setRenderer(renderer.get());
-    director->setClock(view->isHeadless() ? static_cast<Clock*>(&virtualClock) : &realClock);
+    director->setRenderer(s->renderer.get());
+    director->setClock(view.isHeadless() ? static_cast<Clock*>(&s->virtualClock) : &s->realClock);
     director->setAnimationInterval(ScriptRunner::kFrameSeconds);
     director->startAnimation();
-    if (view->isHeadless()) {
-        Clock::setShared(&virtualClock);
+    if (view.isHeadless()) {
+        Clock::setShared(&s->virtualClock);
     }
 
-    auto finish = [&] {
-        director->end();
-        director->purgeCachedData();
-        director->setRenderer(nullptr);
-        director->setClock(nullptr);
-        // GL objects go while the context is still there.
-        TextureCache::getInstance()->removeAllTextures();
-        FontCache::getInstance()->releaseTextures();
-        ProgramCache::getInstance()->removeAllPrograms();
-        renderer.reset();
-        view.reset();
-        Clock::setShared(nullptr);
-    };
     if (!app.applicationDidFinishLaunching()) {
-        finish();
-        result.exitCode = 1;
-        return result;
+        s->finish();
+        return fail(1);
     }
 
-    WindowInput input(*director);
-    input.setViewMetrics(view->getViewMetrics());
-    // Input that came before going to the background is still dispatched (by this frame), so the app is sent away
-    // after the frame; coming back happens at once, so the input after it is taken and the frame is drawn.
-    bool background = false;
-    bool sendAway = false;
-    input.setLifecycleHandler([&](AppEvent event) {
+    s->input.setViewMetrics(view.getViewMetrics());
+    RunState* state = s.get();
+    s->input.setLifecycleHandler([state, &app](AppEvent event) {
         if (event == AppEvent::Background) {
-            sendAway = !background;
+            state->sendAway = !state->background;
             return;
         }
-        if (sendAway) {
+        if (state->sendAway) {
             app.applicationDidEnterBackground();
-            background = true;
-            sendAway = false;
+            state->background = true;
+            state->sendAway = false;
         }
-        if (background) {
-            background = false;
+        if (state->background) {
+            state->background = false;
             app.applicationWillEnterForeground();
         }
     });
-    std::unique_ptr<ScriptRunner> runner;
     if (haveScript) {
-        runner = std::make_unique<ScriptRunner>(std::move(script));
+        s->runner = std::make_unique<ScriptRunner>(std::move(script));
     }
-    while (view->pollEvents(input)) {
-        if (view->isHeadless()) {
-            virtualClock.advance(ScriptRunner::kFrameSeconds);
+
+    auto frame = [s, &app, shotsDir = options.shotsDir, drawEveryFrame = options.drawEveryFrame] {
+        GLView& v = *s->view;
+        if (!v.pollEvents(s->input)) {
+            return false;
+        }
+        if (v.isHeadless()) {
+            s->virtualClock.advance(ScriptRunner::kFrameSeconds);
         }
         ScriptRunner::FrameResult scripted;
-        if (runner != nullptr) {
-            scripted = runner->beginFrame(input);
+        if (s->runner != nullptr) {
+            scripted = s->runner->beginFrame(s->input);
         }
-        input.frameTick();
+        s->input.frameTick();
         const auto frameStart = std::chrono::steady_clock::now();
-        view->bindFrame(*renderer, !view->isHeadless() || options.drawEveryFrame || !scripted.screenshots.empty());
-        director->mainLoop();
-        view->present(*renderer);
-        if (sendAway) {
-            sendAway = false;
-            background = true;
+        v.bindFrame(*s->renderer, !v.isHeadless() || drawEveryFrame || !scripted.screenshots.empty());
+        s->director->mainLoop();
+        v.present(*s->renderer);
+        if (s->sendAway) {
+            s->sendAway = false;
+            s->background = true;
             app.applicationDidEnterBackground();
         }
-        if (!view->isHeadless()) {
+        if (!v.isHeadless() && mainLoopBlocks()) {
             // Without vsync (some desktops, Xvfb) the loop would spin: hold it to the animation interval.
             const auto period =
-                std::chrono::duration<double>(director->isAnimating() ? ScriptRunner::kFrameSeconds : 0.05);
+                std::chrono::duration<double>(s->director->isAnimating() ? ScriptRunner::kFrameSeconds : 0.05);
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::nanoseconds>(period));
         }
-        ++result.frames;
+        ++s->result.frames;
 
         for (const std::string& file : scripted.screenshots) {
-            const std::string path = shotPath(options.shotsDir, file);
-            if (saveShot(*view, path)) {
-                result.screenshots.push_back(path);
+            const std::string path = shotPath(shotsDir, file);
+            if (saveShot(v, path)) {
+                s->result.screenshots.push_back(path);
             } else {
-                result.exitCode = 1;
+                s->result.exitCode = 1;
             }
         }
-        if (scripted.quit || (view->isHeadless() && runner != nullptr && runner->isFinished())) {
-            break;
-        }
-    }
-    finish();
+        return !(scripted.quit || (v.isHeadless() && s->runner != nullptr && s->runner->isFinished()));
+    };
+    runMainLoop(std::move(frame), [s, done = std::move(done)] {
+        s->finish();
+        done(s->result);
+    });
+}
+
+AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Application& app,
+                    const std::string& defaultScript) {
+    AppRunResult result;
+    bool ended = false;
+    startApp(options, identity, app, defaultScript, [&](const AppRunResult& r) {
+        result = r;
+        ended = true;
+    });
+    (void)ENGINE_CHECK(ended, "runApp needs a main loop that returns when the run ends (startApp serves the browser)");
     return result;
 }
 
@@ -425,18 +465,26 @@ int appMain(int argc, const char* const* argv, const AppIdentity& identity, Appl
         std::fputs(AppOptions::usage(identity).c_str(), stdout);
         return 0;
     }
-    const AppRunResult result = runApp(options, identity, app, defaultScript);
-    if (!result.screenshots.empty()) {
-        std::error_code ec;
-        const std::string dir =
-            std::filesystem::absolute(std::filesystem::path(result.screenshots.front()).parent_path(), ec).string();
-        std::printf("%s: %zu screenshot(s) written to %s/\n", identity.name.c_str(), result.screenshots.size(),
-                    dir.c_str());
-        for (const std::string& shot : result.screenshots) {
-            std::printf("  %s\n", shot.c_str());
-        }
-    }
-    return result.exitCode;
+    // The exit code is known here only where the loop returns at the end of the run (the desktop); in the browser
+    // the run goes on after main has returned, so everything the run needs is held by value.
+    auto exitCode = std::make_shared<int>(0);
+    PersistentStorage::whenReady([options, identity, &app, defaultScript, exitCode] {
+        startApp(options, identity, app, defaultScript, [name = identity.name, exitCode](const AppRunResult& result) {
+            if (!result.screenshots.empty()) {
+                std::error_code ec;
+                const std::string dir =
+                    std::filesystem::absolute(std::filesystem::path(result.screenshots.front()).parent_path(), ec)
+                        .string();
+                std::printf("%s: %zu screenshot(s) written to %s/\n", name.c_str(), result.screenshots.size(),
+                            dir.c_str());
+                for (const std::string& shot : result.screenshots) {
+                    std::printf("  %s\n", shot.c_str());
+                }
+            }
+            *exitCode = result.exitCode;
+        });
+    });
+    return *exitCode;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,16 @@ struct AppRunResult {
 AppRunResult runApp(const AppOptions& options, const AppIdentity& identity, Application& app,
                     const std::string& defaultScript);
 
-/// main() helper: parses the options, runs, prints where screenshots went. Returns the process exit code.
+/// runApp for every platform: the same run, its end reported to `done` (with the exit code, frames and screenshots).
+/// On the desktop the loop runs inside this call and `done` is called before it returns; in the browser the loop's
+/// turns come from the browser's frame callback after this call has returned (see MainLoop.h), so the app object
+/// must outlive the call.
+void startApp(const AppOptions& options, const AppIdentity& identity, Application& app,
+              const std::string& defaultScript, std::function<void(const AppRunResult&)> done);
+
+/// main() helper: parses the options, runs once the player's folder is ready (PersistentStorage), prints where
+/// screenshots went. Returns the process exit code (0 in the browser, where the run goes on after main returns, so
+/// the app object must outlive main: make it static).
 int appMain(int argc, const char* const* argv, const AppIdentity& identity, Application& app,
             const std::string& defaultScript);
 

@@ -33,6 +33,9 @@ int toPixels(float v) {
 }  // namespace
 
 bool GLView::hasDisplayEnvironment() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas is the window
+#endif
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value != nullptr && *value != '\0';
@@ -104,7 +107,9 @@ bool GLView::openWindow(const GLViewOptions& options) {
     }
     context_ = std::make_unique<WindowContext>(window_, gl);
     context_->makeCurrent();
+#ifndef __EMSCRIPTEN__  // in the browser the display paces the main loop itself (MainLoopWeb.cpp)
     SDL_GL_SetSwapInterval(1);
+#endif
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     rememberWindowSize();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/base/NumberText.h"
+
 namespace engine {
 
 namespace {
@@ -19,9 +21,7 @@ std::string shortestText(T v) {
     if (std::isinf(v)) {
         return v < 0 ? "-inf" : "inf";
     }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), v);
-    return std::string(buf, res.ptr);
+    return shortestNumberText(v);
 }
 
 double parseNumber(const std::string& s) {

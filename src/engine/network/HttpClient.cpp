@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/network/detail/RequestCheck.h"
 #include "engine/platform/MainThread.h"
 
 namespace engine {
@@ -17,41 +18,8 @@ namespace {
 
 constexpr const char* kTag = "HttpClient";
 
-bool hasWebScheme(const std::string& url) {
-    auto startsWith = [&url](const char* prefix) {
-        size_t n = std::char_traits<char>::length(prefix);
-        if (url.size() <= n) {
-            return false;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-            if (c != prefix[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 long toMilliseconds(float seconds) {
     return static_cast<long>(seconds * 1000.0f + 0.5f);
-}
-
-std::string trim(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) {
-        ++begin;
-    }
-    while (end > begin &&
-           (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n')) {
-        --end;
-    }
-    return std::string(text.substr(begin, end - begin));
 }
 
 // What one transfer collects while it runs on the worker thread.
@@ -80,7 +48,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     if (line.rfind("HTTP/", 0) == 0) {
         t->headers.clear();  // a new answer begins (after a redirect or an interim 100)
     } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-        t->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        t->headers.emplace_back(detail::trimHeaderText(line.substr(0, colon)),
+                                detail::trimHeaderText(line.substr(colon + 1)));
     }
     return n;
 }
@@ -310,20 +279,7 @@ HttpClient::~HttpClient() {
 }
 
 bool HttpClient::send(const HttpRequest& request) {
-    const char* refusal = nullptr;
-    if (!hasWebScheme(request.getUrl())) {
-        refusal = "only http:// and https:// addresses are supported";
-    } else if (request.getRequestType() == HttpRequest::Type::UNKNOWN) {
-        refusal = "unknown request type";
-    } else {
-        // The library sends header lines as given: a line break inside one would start header lines of its own.
-        for (const std::string& line : request.getHeaders()) {
-            if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-                refusal = "a header line holds a line break or a NUL";
-                break;
-            }
-        }
-    }
+    const char* refusal = detail::refusalFor(request);
     if (refusal) {
         logError(kTag, "request to \"%s\" refused: %s", request.getUrl().c_str(), refusal);
         auto response = std::make_shared<HttpResponse>(request);

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "engine/base/Log.h"
+#include "engine/platform/PersistentStorage.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -475,6 +476,7 @@ bool FileUtils::writeFilesTogether(const std::vector<FileToWrite>& files, std::s
             }
         }
     }
+    PersistentStorage::changed();
     return true;
 }
 
@@ -494,22 +496,34 @@ bool FileUtils::isDirectoryExist(const std::string& name) const {
 
 bool FileUtils::createDirectory(const std::string& path) {
     std::error_code ec;
-    fs::create_directories(path, ec);
+    if (fs::create_directories(path, ec)) {
+        PersistentStorage::changed();
+    }
     return isDir(path);
 }
 
 bool FileUtils::removeDirectory(const std::string& path) {
     std::error_code ec;
-    fs::remove_all(path, ec);
+    if (fs::remove_all(path, ec) > 0) {
+        PersistentStorage::changed();
+    }
     return !ec && !existsAny(path);
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    PersistentStorage::changed();
+    return true;
 }
 
 bool FileUtils::removeFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) != 0) {
+        return false;
+    }
+    PersistentStorage::changed();
+    return true;
 }
 
 long long FileUtils::getFileSize(const std::string& name) const {

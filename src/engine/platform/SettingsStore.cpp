@@ -13,7 +13,9 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/base/NumberText.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/PersistentStorage.h"
 
 namespace engine {
 
@@ -94,9 +96,7 @@ std::string lowerCase(std::string text) {
 
 std::string formatReal(double value) {
     // Shortest text that reads back to the same double.
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return shortestNumberText(value);
 }
 
 std::string timeStamp() {
@@ -243,6 +243,7 @@ public:
             logError(kTag, "cannot delete \"%s\": %s", key.c_str(), sqlite3_errstr(rc));
             return false;
         }
+        PersistentStorage::changed();
         return true;
     }
 
@@ -268,6 +269,7 @@ private:
             logError(kTag, "cannot save \"%s\": %s", key.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
             return false;
         }
+        PersistentStorage::changed();
         return true;
     }
 

@@ -76,6 +76,16 @@ GLContext::GLContext() {
     keepDriverLoaded();
 }
 
+#ifdef __EMSCRIPTEN__
+
+// The browser draws on the page's canvas only (the window's context, made by SDL); it has no offscreen surfaces.
+std::unique_ptr<GLContext> GLContext::createOffscreen() {
+    logError("render", "the browser has no offscreen GL context");
+    return nullptr;
+}
+
+#else
+
 namespace {
 
 EGLDisplay openDisplay() {
@@ -148,6 +158,8 @@ std::unique_ptr<GLContext> GLContext::createOffscreen() {
     logDebug("render", "offscreen GL context: %s", describeCurrent().c_str());
     return result;
 }
+
+#endif  // __EMSCRIPTEN__
 
 std::string GLContext::describeCurrent() {
     const auto* renderer = reinterpret_cast<const char*>(GL_CHECK_VALUE(glGetString(GL_RENDERER)));

@@ -37,6 +37,14 @@ bool RenderTarget::init(int width, int height, bool depthStencil) {
         GL_CHECK(glGenRenderbuffers(1, &rb));
         depthStencil_ = rb;
         GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, rb));
+#ifdef __EMSCRIPTEN__
+        // WebGL 1 refuses separate depth and stencil buffers on one framebuffer; its core packed format and
+        // attachment point (the values of WebGL's DEPTH_STENCIL and DEPTH_STENCIL_ATTACHMENT) do the same.
+        constexpr GLenum kWebDepthStencil = 0x84F9;
+        constexpr GLenum kWebDepthStencilAttachment = 0x821A;
+        GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, kWebDepthStencil, width, height));
+        GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, kWebDepthStencilAttachment, GL_RENDERBUFFER, rb));
+#else
         // Packed depth/stencil where the GL has it (Mesa does); separate buffers otherwise.
         const auto* extensions = reinterpret_cast<const char*>(GL_CHECK_VALUE(glGetString(GL_EXTENSIONS)));
         const bool packed = extensions != nullptr && std::strstr(extensions, "GL_OES_packed_depth_stencil") != nullptr;
@@ -54,6 +62,7 @@ bool RenderTarget::init(int width, int height, bool depthStencil) {
             GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height));
             GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, srb));
         }
+#endif
     }
     const GLenum status = GL_CHECK_VALUE(glCheckFramebufferStatus(GL_FRAMEBUFFER));
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous)));

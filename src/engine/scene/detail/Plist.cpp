@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/NumberText.h"
+
 namespace engine::detail {
 
 namespace {
@@ -77,7 +79,7 @@ bool readValue(const tinyxml2::XMLElement* element, Value& out, int depth, std::
     } else if (std::strcmp(name, "real") == 0) {
         float v = 0;
         const char* end = text + std::strlen(text);
-        if (std::from_chars(text, end, v).ec != std::errc() || !std::isfinite(v)) {
+        if (parseNumberText(text, end, v).ec != std::errc() || !std::isfinite(v)) {
             error = std::string("bad real '") + text + "'";
             return false;
         }
@@ -107,7 +109,7 @@ bool parseNumbers(const std::string& text, size_t count, float* out) {
             return false;
         }
         float v = 0;
-        auto [next, ec] = std::from_chars(p, end, v);
+        auto [next, ec] = parseNumberText(p, end, v);
         if (ec != std::errc() || !std::isfinite(v)) {
             return false;
         }
