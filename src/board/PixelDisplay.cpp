@@ -80,11 +80,7 @@ PixelDisplay* PixelDisplay::create(int cellSize, std::unique_ptr<model::PixelIma
     return board;
 }
 
-PixelDisplay::~PixelDisplay() {
-    if (hintSprite_ && hintSprite_->getParent() != nullptr) {
-        hintSprite_->removeFromParent();
-    }
-}
+PixelDisplay::~PixelDisplay() = default;
 
 bool PixelDisplay::initBoard(int cellSize, std::unique_ptr<model::PixelImage> image,
                              std::unique_ptr<model::PixelMap> map, float minScale, float maxScale,
@@ -298,6 +294,10 @@ void PixelDisplay::onEnterTransitionDidFinish() {
 }
 
 void PixelDisplay::onExit() {
+    // The hint leaves the scene with the board (it comes back when the board enters again).
+    if (hintSprite_ && hintSprite_->getParent() != nullptr) {
+        hintSprite_->removeFromParent();
+    }
     KZLayer::onExit();
 }
 
