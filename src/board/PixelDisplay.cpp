@@ -131,6 +131,11 @@ bool PixelDisplay::initBoard(int cellSize, std::unique_ptr<model::PixelImage> im
         error = std::string("cannot load the cell texture ") + kWhiteCell;
         return false;
     }
+    for (CellIndex cell = 0; cell < static_cast<CellIndex>(cellSprites_.size()); ++cell) {
+        if (cellSprites_[static_cast<size_t>(cell)] != nullptr) {
+            showCell(cell);
+        }
+    }
     updateLayersByScale(minScale_);
     scaleChanged_ = false;
     scheduleUpdate();
@@ -211,7 +216,9 @@ void PixelDisplay::buildColoringLayer() {
     greyLayer_->addChild(greyBatch);
 
     const int32_t width = state_->getWidth();
-    cellSprites_.assign(static_cast<size_t>(width) * static_cast<size_t>(state_->getHeight()), nullptr);
+    const size_t gridSize = static_cast<size_t>(width) * static_cast<size_t>(state_->getHeight());
+    cellSprites_.assign(gridSize, nullptr);
+    greySprites_.assign(gridSize, nullptr);
     for (CellIndex cell = 0; cell < static_cast<CellIndex>(cellSprites_.size()); ++cell) {
         if (state_->getNumber(cell) <= 0) {
             continue;
@@ -224,7 +231,6 @@ void PixelDisplay::buildColoringLayer() {
         s->setPosition(at);
         s->setTag(state_->getNumber(cell));
         cellSprites_[static_cast<size_t>(cell)] = s;
-        showCell(cell);
         cellBatch->addChild(s);
 
         Sprite* grey = Sprite::createWithTexture(white);
@@ -234,6 +240,7 @@ void PixelDisplay::buildColoringLayer() {
         grey->setScale(cellScale_);
         grey->setPosition(at);
         greyBatch->addChild(grey);
+        greySprites_[static_cast<size_t>(cell)] = grey;
     }
 
     particleBatch_ = SpriteBatchNode::createWithTexture(white, 10);
@@ -244,6 +251,7 @@ void PixelDisplay::buildColoringLayer() {
 
 void PixelDisplay::buildNumberLayer() {
     numberLayer_ = plainLayer(this, 0);
+    numberSprites_.assign(cellSprites_.size(), nullptr);
     char file[64];
     for (int k = 1; k <= state_->getPaletteSize(); ++k) {
         std::snprintf(file, sizeof file, "game/UI/number/numberBlock%03d.png", k);
@@ -260,6 +268,7 @@ void PixelDisplay::buildNumberLayer() {
             s->setAnchorPoint(Vec2(0, 0));
             s->setPosition(cellOrigin(state_->getCellPos(cell), cellSize_));
             batch->addChild(s);
+            numberSprites_[static_cast<size_t>(cell)] = s;
         }
         numberLayer_->addChild(batch);
         if (k % 100 == 0) {
@@ -319,9 +328,7 @@ void PixelDisplay::update(float dt) {
         const Color3B color = toColor(state_->getPalette()[static_cast<size_t>(fill_.number - 1)]);
         while (nextWave_ < fill_.waves.size() && fill_.delayOfWave(nextWave_) <= fillElapsed_ + 1e-4f) {
             for (const CellIndex cell : fill_.waves[nextWave_]) {
-                Sprite* s = cellSprites_[static_cast<size_t>(cell)];
-                s->setOpacity(255);
-                s->setColor(color);
+                showCellAs(cell, 255, color);
             }
             ++nextWave_;
         }
@@ -351,11 +358,26 @@ framework::KZLayer* PixelDisplay::getPenTutorialLayer(int number) const {
 }
 
 void PixelDisplay::showCell(CellIndex cell) {
-    Sprite* s = cellSprites_[static_cast<size_t>(cell)];
     const uint8_t opacity = state_->getOpacity(cell);
+    showCellAs(cell, opacity, opacity > 0 ? toColor(state_->getShownColor(cell)) : Color3B::WHITE);
+}
+
+void PixelDisplay::showCellAs(CellIndex cell, uint8_t opacity, const Color3B& color) {
+    const size_t i = static_cast<size_t>(cell);
+    Sprite* s = cellSprites_[i];
     s->setOpacity(opacity);
     if (opacity > 0) {
-        s->setColor(toColor(state_->getShownColor(cell)));
+        s->setColor(color);
+    }
+    // A frame walks only what shows: an empty cell draws nothing, and a coloured one hides the grey cell and the
+    // number tile under it.
+    s->setVisible(opacity > 0);
+    const bool covered = opacity == 255;
+    if (greySprites_[i] != nullptr) {
+        greySprites_[i]->setVisible(!covered);
+    }
+    if (numberSprites_[i] != nullptr) {
+        numberSprites_[i]->setVisible(!covered);
     }
 }
 

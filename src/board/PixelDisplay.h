@@ -178,6 +178,7 @@ private:
     /// Mirrors what the operations changed into sprites, pens and effects, then clears it.
     void apply(BoardChanges& changes);
     void showCell(CellIndex cell);
+    void showCellAs(CellIndex cell, uint8_t opacity, const engine::Color3B& color);
     void syncHighlight();
     void markPen(int index, bool finished);
     void selectPen(int index, bool scroll);
@@ -200,7 +201,10 @@ private:
     framework::KZLayer* numberLayer_ = nullptr;
     engine::SpriteBatchNode* particleBatch_ = nullptr;
     std::vector<framework::KZLayer*> penTutorialLayers_;
-    std::vector<engine::Sprite*> cellSprites_;  // per grid index, null where there is no cell
+    // Per grid index, null where there is no cell: the painted cell, and the grey cell and number tile under it.
+    std::vector<engine::Sprite*> cellSprites_;
+    std::vector<engine::Sprite*> greySprites_;
+    std::vector<engine::Sprite*> numberSprites_;
     int shownHighlight_ = 0;
 
     framework::KZLayer* leftBottomLayer_ = nullptr;
