@@ -7,6 +7,7 @@
 
 #include "board/BoardTestSupport.h"
 #include "board/PixelDisplay.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "framework/nodes/KZLayer.h"
@@ -70,9 +71,15 @@ protected:
         ASSERT_NE(board_, nullptr) << error;
         host_->addChild(board_);
         scene->addChild(host_);
+        lastScale_ = kScale;
         scene->schedule(
             [this](float) {
-                board_->updateLayersByScale(host_->getScale());
+                const float scale = host_->getScale();
+                board_->updateLayersByScale(scale);
+                if (scale != lastScale_) {
+                    board_->setIsZoom(true);
+                }
+                lastScale_ = scale;
                 board_->setCanCheckTouch(true);
             },
             "host");
@@ -121,6 +128,7 @@ protected:
     testsupport::TempDir dir_;
     framework::KZLayer* host_ = nullptr;
     PixelDisplay* board_ = nullptr;
+    float lastScale_ = kScale;
 };
 
 TEST_F(PixelDisplayTest, TapsColourRightFaintWrongAndWipeOrCorrect) {
@@ -160,6 +168,35 @@ TEST_F(PixelDisplayTest, HeldDragsColourEveryCellOnThePathAtSixtyAndTenFramesASe
         EXPECT_EQ(opacity(0, 1), 0);
         EXPECT_TRUE(board_->getIsDrag());
     }
+}
+
+TEST_F(PixelDisplayTest, APinchThatZoomsPreventsTheTapColouringAtItsEnd) {
+    host_->setAutoRegisterTouchEventListener(true, false);
+    host_->setCustomizeTouchRect(engine::Rect(0, 0, 768, 1663), false);
+    host_->setZoomMinScale(0.1f);
+    host_->setZoomMaxScale(1.0f);
+    host_->setZoomAble(true, true);
+    host_->setOnTouchAble([](engine::Node*, framework::KZTouchEvent&) { return true; });
+    frames(1);
+    board_->updateTutorialLayerByPenIndex(number('a'));
+    const Vec2 p = at(1, 0);
+    using Code = engine::EventTouch::EventCode;
+    auto* director = engine::Director::getInstance();
+    director->queueTouchesInDesign(Code::BEGAN, {{0, p.x, p.y}});
+    frames(1);
+    director->queueTouchesInDesign(Code::BEGAN, {{1, p.x + 40, p.y}});
+    frames(1);
+    for (int i = 1; i <= 5; ++i) {
+        director->queueTouchesInDesign(Code::MOVED, {{0, p.x, p.y}, {1, p.x + 40 + 20.0f * i, p.y}});
+        frames(1);
+    }
+    director->queueTouchesInDesign(Code::ENDED, {{1, p.x + 140, p.y}});
+    frames(1);
+    director->queueTouchesInDesign(Code::ENDED, {{0, p.x, p.y}});
+    frames(2);
+    EXPECT_GT(host_->getScale(), kScale);
+    EXPECT_GT(board_->getShownScale(), kScale);
+    EXPECT_EQ(board_->getMap()->getColoredPixelCount(), 0);
 }
 
 TEST_F(PixelDisplayTest, BrushFillsTheRegionInWavesAndBlocksTouchesUntilTheLast) {
