@@ -48,6 +48,8 @@ std::unique_ptr<BoardHarness> BoardHarness::create(const std::string& picture, s
 
 BoardHarness::~BoardHarness() {
     save();
+    engine::logDebug("BoardHarness", "closed after %llu frames",
+                     static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
 }
 
 bool BoardHarness::save() {
@@ -66,8 +68,15 @@ bool BoardHarness::build(const std::string& picture, std::string& error) {
         error = "cannot read the picture " + picturePath;
         return false;
     }
-    auto map = model::PixelMap::deserializeFromFile(statePath);
-    if (!map) {
+    std::unique_ptr<model::PixelMap> map;
+    if (engine::FileUtils::getInstance()->isFileExist(statePath)) {
+        // A state that cannot be read is refused, never replaced by a fresh one that the next save would write.
+        map = model::PixelMap::deserializeFromFile(statePath);
+        if (!map) {
+            error = "cannot read the colouring state " + statePath;
+            return false;
+        }
+    } else {
         map = std::make_unique<model::PixelMap>(*image);
     }
 

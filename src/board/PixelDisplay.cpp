@@ -642,6 +642,24 @@ void PixelDisplay::coloringBlockByWorldPos(const Vec2& worldPoint, bool fromDrag
     apply(changes_);
 }
 
+void PixelDisplay::brushBlockByWorldPos(Sprite* cellSprite) {
+    if (cellSprite == nullptr) {
+        return;
+    }
+    const Vec2 at = cellSprite->getPosition();
+    const CellIndex cell = state_->cellIndexAt(static_cast<int32_t>(std::floor(at.x / static_cast<float>(cellSize_))),
+                                               static_cast<int32_t>(std::floor(at.y / static_cast<float>(cellSize_))));
+    if (cell >= 0 && cellSprites_[static_cast<size_t>(cell)] == cellSprite) {
+        state_->brushBlockByWorldPos(cell, changes_);
+        apply(changes_);
+    }
+}
+
+void PixelDisplay::addColorSetpByIndex(int number, bool noAdvance, bool added) {
+    state_->addColorSetpByIndex(number, noAdvance, added, changes_);
+    apply(changes_);
+}
+
 void PixelDisplay::addColorParticle(const Color3B& color, int count, const Vec2& worldPoint, const Vec2& offset,
                                     const Vec2& spread, float scale, float opacity, Node* parent) {
     if (parent == nullptr || particleBatch_ == nullptr) {

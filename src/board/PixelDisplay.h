@@ -146,6 +146,10 @@ public:
 
     /// Colours the cell under a world point (a tap, or a drag point with fromDrag).
     void coloringBlockByWorldPos(const engine::Vec2& worldPoint, bool fromDrag);
+    /// A brush fill from the cell of a cell sprite over its region of the same number (with the brush on).
+    void brushBlockByWorldPos(engine::Sprite* cellSprite);
+    /// Progress of a number after one of its cells was coloured (added) or lost its colour.
+    void addColorSetpByIndex(int number, bool noAdvance, bool added);
     /// Stores a painted number in the colouring state only.
     void saveColorStateByPos(int x, int y, int status) { state_->saveColorStateByPos(x, y, status); }
     /// Writes the colouring state and puts the name first in the list (see BoardState). False when it could not.

@@ -314,3 +314,30 @@ TEST_F(PixelDisplayTest, DrawsCellsNumbersAndGreyAtThreeZooms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PixelDisplayTest, PicturesThatCannotBePlayedAreRefusedWithTheirReason) {
+    struct Case {
+        const char* what;
+        Drawing drawing;
+        bool foreignState;
+    };
+    const Case cases[] = {
+        {"wider than 100 cells", Drawing{{std::string(101, 'a')}}, false},
+        {"no cells", Drawing{{"..", ".."}}, false},
+        {"a colouring state of another picture", Drawing{{"ab", "ba"}}, true},
+    };
+    for (const Case& c : cases) {
+        auto image = c.drawing.image();
+        auto map = c.foreignState ? std::make_unique<model::PixelMap>(*kDrawing.image())
+                                  : std::make_unique<model::PixelMap>(*image);
+        std::string error;
+        PixelDisplay* refused = PixelDisplay::create(128, std::move(image), std::move(map), 0.1f, 1.0f,
+                                                     engine::Rect(0, 0, 768, 1663), 0.1f, &error);
+        EXPECT_EQ(refused, nullptr) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+}  // namespace
