@@ -12,9 +12,9 @@ trap 'rm -rf "$work"' EXIT
     echo "wait 0.5"
     echo "tap 384 900"      # the whole view: zoom in
     echo "wait 0.5"
-    seconds=1  # each round below takes about 1.3 s of virtual time
+    seconds=1  # 67 rounds of about 0.9 s of virtual time each
     pen=0
-    while [ "$seconds" -lt 44 ]; do
+    while [ "$seconds" -lt 68 ]; do
         x=$((75 + (pen % 5) * 140))
         echo "tap $x 115"   # a pen of the strip
         y=$((500 + (seconds * 37) % 1000))

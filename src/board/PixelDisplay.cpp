@@ -102,6 +102,8 @@ bool PixelDisplay::initBoard(int cellSize, std::unique_ptr<model::PixelImage> im
     const float w = static_cast<float>(cellSize) * static_cast<float>(state_->getWidth());
     const float h = static_cast<float>(cellSize) * static_cast<float>(state_->getHeight());
     background_ = engine::LayerColor::create(engine::Color4B(255, 255, 255, 0), w, h);
+    // Fully transparent: it only carries the corners, so it is not drawn (its children still follow it).
+    background_->setVisible(false);
     addChild(background_);
     auto corner = [this](Vec2 at) {
         KZLayer* node = KZLayer::create();
@@ -167,6 +169,8 @@ void PixelDisplay::buildTutorialLayer() {
     if (white == nullptr) {
         return;
     }
+    highlightSprites_.assign(static_cast<size_t>(state_->getWidth()) * static_cast<size_t>(state_->getHeight()),
+                             nullptr);
     for (int k = 1; k <= state_->getPaletteSize(); ++k) {
         KZLayer* layer = plainLayer(tutorialLayer_, 0);
         layer->setVisible(false);
@@ -182,6 +186,7 @@ void PixelDisplay::buildTutorialLayer() {
             s->setScale(cellScale_);
             s->setPosition(cellOrigin(state_->getCellPos(cell), cellSize_));
             batch->addChild(s);
+            highlightSprites_[static_cast<size_t>(cell)] = s;
         }
         layer->addChild(batch);
         if (k % 100 == 0) {
@@ -369,8 +374,8 @@ void PixelDisplay::showCellAs(CellIndex cell, uint8_t opacity, const Color3B& co
     if (opacity > 0) {
         s->setColor(color);
     }
-    // A frame walks only what shows: an empty cell draws nothing, and a coloured one hides the grey cell and the
-    // number tile under it.
+    // A frame walks and fills only what shows: an empty cell draws nothing, and a coloured one hides the grey cell,
+    // the highlight and the number tile under it.
     s->setVisible(opacity > 0);
     const bool covered = opacity == 255;
     if (greySprites_[i] != nullptr) {
@@ -378,6 +383,9 @@ void PixelDisplay::showCellAs(CellIndex cell, uint8_t opacity, const Color3B& co
     }
     if (numberSprites_[i] != nullptr) {
         numberSprites_[i]->setVisible(!covered);
+    }
+    if (i < highlightSprites_.size() && highlightSprites_[i] != nullptr) {
+        highlightSprites_[i]->setVisible(!covered);
     }
 }
 

@@ -205,8 +205,10 @@ private:
     framework::KZLayer* numberLayer_ = nullptr;
     engine::SpriteBatchNode* particleBatch_ = nullptr;
     std::vector<framework::KZLayer*> penTutorialLayers_;
-    // Per grid index, null where there is no cell: the painted cell, and the grey cell and number tile under it.
+    // Per grid index, null where there is no cell: the painted cell, and the grey cell, highlight and number tile
+    // under it.
     std::vector<engine::Sprite*> cellSprites_;
+    std::vector<engine::Sprite*> highlightSprites_;
     std::vector<engine::Sprite*> greySprites_;
     std::vector<engine::Sprite*> numberSprites_;
     int shownHighlight_ = 0;
