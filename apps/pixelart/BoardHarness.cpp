@@ -9,6 +9,8 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/EventListener.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -174,6 +176,20 @@ bool BoardHarness::build(const std::string& picture, std::string& error) {
     board_->enableAutosave(picture_, listKey_);
 
     buildStrip();
+    // The menu key stands in for the brush button: the next tap on a cell fills its region.
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
+        if (code == engine::KeyCode::KEY_MENU) {
+            if (selectedPen_ != nullptr) {
+                if (Node* shadow = selectedPen_->getChildByName("cell_shadow")) {
+                    shadow->setVisible(false);
+                }
+                selectedPen_ = nullptr;
+            }
+            board_->setColorBrushEnabled(panel_);
+        }
+    };
+    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, scene_.get());
     scene_->schedule([this](float) { frame(); }, "boardHarnessFrame");
     return true;
 }
