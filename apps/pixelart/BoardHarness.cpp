@@ -85,7 +85,8 @@ bool BoardHarness::build(const std::string& picture, std::string& error) {
     engine::Director* director = engine::Director::getInstance();
     visible_ = engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
     scene_ = engine::Scene::create();
-    scene_->addChild(engine::LayerColor::create(engine::Color4B(236, 238, 242, 255)), -1);
+    // The frame's clear colour is the screen's background: a full-screen layer would cost a whole fill per frame.
+    director->setClearColor(engine::Color4F{236 / 255.0f, 238 / 255.0f, 242 / 255.0f, 1.0f});
 
     // The colouring screen's fit: the whole picture inside the visible area less the margins.
     const float w = kCellUnits * static_cast<float>(map->getImageWidth());
