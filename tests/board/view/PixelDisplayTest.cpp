@@ -11,6 +11,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "framework/nodes/KZLayer.h"
+#include "framework/nodes/KZSprite.h"
 #include "framework/scroll/KZScrollItem.h"
 #include "framework/scroll/KZScrollLayer.h"
 #include "framework/touch/FrameworkTestSupport.h"
@@ -338,6 +339,38 @@ TEST_F(PixelDisplayTest, PicturesThatCannotBePlayedAreRefusedWithTheirReason) {
         EXPECT_EQ(refused, nullptr) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PixelDisplayTest, TheHoldHintShowsUnderAStillFingerInTheSelectedColourAndGoesAtTheEnd) {
+    board_->updateTutorialLayerByPenIndex(number('b'));
+    framework::KZSprite* hint = board_->getHintSprite();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_EQ(hint->getParent(), scene.get());
+    const Vec2 p = at(2, 1);
+    press(p.x, p.y);
+    wait(0.1f);
+    EXPECT_FALSE(hint->isVisible());  // before the hold time
+    wait(0.5f);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_FLOAT_EQ(hint->getScale(), 1.0f);
+    EXPECT_EQ(hint->getPosition(), p);
+    const model::Tintel b = Drawing::colorOf('b');
+    EXPECT_EQ(hint->getColor(), engine::Color3B(b.r, b.g, b.b));
+    release(p.x, p.y);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FLOAT_EQ(hint->getScale(), 0.0f);
+    EXPECT_EQ(opacity(2, 1), 255);  // a finger held still and lifted is a tap
+
+    // With the brush on the hint stays away.
+    board_->setColorBrushEnabled(host_);
+    press(p.x, p.y);
+    wait(0.5f);
+    EXPECT_FALSE(hint->isVisible());
+    release(p.x, p.y);
 }
 
 }  // namespace
