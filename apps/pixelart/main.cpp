@@ -4,7 +4,6 @@
 
 #include "PixelArtApp.h"
 #include "engine/app/AppRunner.h"
-#include "engine/base/Ref.h"
 
 int main(int argc, char** argv) {
     std::vector<const char*> args(argv, argv + argc);
@@ -18,9 +17,5 @@ int main(int argc, char** argv) {
     app.setBoardPicture(picture);
     const char* script =
         picture.empty() ? pixelart::PixelArtApp::demoScript() : pixelart::PixelArtApp::boardDemoScript();
-    const int code =
-        engine::appMain(static_cast<int>(args.size()), args.data(), pixelart::PixelArtApp::identity(), app, script);
-    // What the last frame autoreleased goes before the app's scenes do, so the pool never holds a freed object.
-    engine::AutoreleasePool::current().clear();
-    return code;
+    return engine::appMain(static_cast<int>(args.size()), args.data(), pixelart::PixelArtApp::identity(), app, script);
 }
