@@ -1,5 +1,7 @@
 #include "PixelArtApp.h"
 
+#include <cstdio>
+
 #include "engine/director/Director.h"
 #include "engine/director/EventListener.h"
 
@@ -30,6 +32,40 @@ const char* PixelArtApp::demoScript() {
            "quit\n";
 }
 
+const char* PixelArtApp::boardDemoScript() {
+    return "# The built-in headless board run: the whole picture, a tap to zoom in, taps and a held drag.\n"
+           "wait 0.3\n"
+           "screenshot board-start.png\n"
+           "tap 384 900\n"
+           "wait 0.5\n"
+           "screenshot board-zoomed.png\n"
+           "press 200 900\n"
+           "wait 0.3\n"
+           "move 300 900\n"
+           "move 400 900\n"
+           "move 500 900\n"
+           "release 500 900\n"
+           "wait 0.6\n"
+           "screenshot board-coloured.png\n"
+           "quit\n";
+}
+
+bool PixelArtApp::takeBoardOption(std::vector<const char*>& args, std::string& picture, std::string& error) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (std::string(args[i]) != "--board") {
+            continue;
+        }
+        if (i + 1 >= args.size() || std::string(args[i + 1]).rfind("--", 0) == 0) {
+            error = "--board needs a picture name, e.g. Animals/pic_01";
+            return false;
+        }
+        picture = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        return true;
+    }
+    return true;
+}
+
 AppIdentity PixelArtApp::identity() {
     AppIdentity id;
     id.name = "pixelart";
@@ -45,11 +81,21 @@ AppIdentity PixelArtApp::identity() {
 bool PixelArtApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     director->setClearColor(Color4F{0.1f, 0.11f, 0.15f, 1.0f});
-    showcase_ = Showcase::create(director->getEventDispatcher());
-    if (showcase_ == nullptr) {
-        return false;
+    if (!boardPicture_.empty()) {
+        std::string error;
+        boardHarness_ = BoardHarness::create(boardPicture_, &error);
+        if (boardHarness_ == nullptr) {
+            std::fprintf(stderr, "pixelart: %s\n", error.c_str());
+            return false;
+        }
+        director->runWithScene(boardHarness_->getScene());
+    } else {
+        showcase_ = Showcase::create(director->getEventDispatcher());
+        if (showcase_ == nullptr) {
+            return false;
+        }
+        director->runWithScene(showcase_->getScene());
     }
-    director->runWithScene(showcase_->getScene());
 
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode code, Event*) {

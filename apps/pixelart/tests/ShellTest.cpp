@@ -13,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/scene/Node.h"
+#include "model/PixelMap.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -306,4 +307,45 @@ TEST(Shell, TheResourcesFolderTheUserNamesComesFirst) {
     ASSERT_EQ(engine::runApp(options, id, app, "").exitCode, 0);
     EXPECT_EQ(engine::FileUtils::getInstance()->fullPathForFilename("demo/astronaut.png"),
               chosen.file("demo/astronaut.png"));
+}
+
+// The board harness: a held drag colours cells of the selected (first unfinished) number, and the colouring state
+// is in the player's folder when the run ends; a picture that cannot be opened ends the launch with its reason.
+TEST(Shell, BoardHarnessColoursByDragAndSavesTheColouringState) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("drag.txt"),
+                           "wait 0.2\n"
+                           "tap 384 900\n"
+                           "wait 0.5\n"
+                           "press 200 900\n"
+                           "wait 0.3\n"
+                           "move 300 900\n"
+                           "move 400 900\n"
+                           "release 400 900\n"
+                           "wait 0.2\n"
+                           "screenshot board.png\n");
+    const ShellRun r = runShell({"--headless", "--board", "Animals/pic_01", "--script", dir.file("drag.txt"), "--shots",
+                                 dir.file("shots"), "--data", dir.file("data")},
+                                dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.file("shots/board.png")));
+    const std::string state = testsupport::readFile(dir.file("data/pictureData/Animals/pic_01.qm2"));
+    auto map = model::PixelMap::deserialize(state, "pic_01.qm2");
+    ASSERT_TRUE(map) << r.err;
+    EXPECT_GE(map->getColoredPixelCount(), 3);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--headless", "--board"}, 2, "--board needs a picture name"},
+        {{"--headless", "--board", "Animals/pic_99", "--data", dir.file("data")}, 1, "cannot read the picture"},
+    };
+    for (const Case& c : cases) {
+        const ShellRun bad = runShell(c.args, dir);
+        EXPECT_EQ(bad.code, c.code) << c.message;
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    }
 }
