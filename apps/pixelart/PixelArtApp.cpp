@@ -2,6 +2,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/director/EventListener.h"
+#include "host/DesktopHost.h"
 
 #ifndef PIXELART_SOURCE_RESOURCES
 #define PIXELART_SOURCE_RESOURCES "resources"
@@ -12,6 +13,20 @@ namespace pixelart {
 using namespace engine;
 
 const char* PixelArtApp::demoScript() {
+    return "# The built-in headless demo: the first scene, then the main scene once the splash time is over.\n"
+           "wait 1\n"
+           "screenshot game-splash.png\n"
+           "wait 2.5\n"
+           "screenshot game-main.png\n"
+           "background\n"
+           "wait 10 frames\n"
+           "foreground\n"
+           "wait 0.5\n"
+           "screenshot game-main-again.png\n"
+           "quit\n";
+}
+
+const char* PixelArtApp::showcaseDemoScript() {
     return "# The built-in headless demo: the showcase, a few cells coloured, the strip dragged.\n"
            "wait 0.5\n"
            "screenshot showcase-start.png\n"
@@ -39,10 +54,21 @@ AppIdentity PixelArtApp::identity() {
     id.resourcesEnvironment = "PIXELART_RESOURCES";
     id.resourcesFolder = "resources";
     id.fallbackResourceDirs = {PIXELART_SOURCE_RESOURCES};
+    id.extraUsage =
+        "  --picture NAME  open one picture at start (\"Animals/pic_01\")\n"
+        "  --showcase      run the engine showcase instead of the game\n";
     return id;
 }
 
 bool PixelArtApp::applicationDidFinishLaunching() {
+    if (showcaseMode_) {
+        return launchShowcase();
+    }
+    host::DesktopHost::install();
+    return AppDelegate::applicationDidFinishLaunching();
+}
+
+bool PixelArtApp::launchShowcase() {
     Director* director = Director::getInstance();
     director->setClearColor(Color4F{0.1f, 0.11f, 0.15f, 1.0f});
     showcase_ = Showcase::create(director->getEventDispatcher());
@@ -63,12 +89,20 @@ bool PixelArtApp::applicationDidFinishLaunching() {
 
 void PixelArtApp::applicationDidEnterBackground() {
     ++backgroundCount_;
-    Director::getInstance()->stopAnimation();
+    if (showcaseMode_) {
+        Director::getInstance()->stopAnimation();
+        return;
+    }
+    AppDelegate::applicationDidEnterBackground();
 }
 
 void PixelArtApp::applicationWillEnterForeground() {
     ++foregroundCount_;
-    Director::getInstance()->startAnimation();
+    if (showcaseMode_) {
+        Director::getInstance()->startAnimation();
+        return;
+    }
+    AppDelegate::applicationWillEnterForeground();
 }
 
 }  // namespace pixelart
