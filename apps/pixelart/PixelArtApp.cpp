@@ -55,7 +55,7 @@ AppIdentity PixelArtApp::identity() {
     id.resourcesFolder = "resources";
     id.fallbackResourceDirs = {PIXELART_SOURCE_RESOURCES};
     id.extraUsage =
-        "  --picture NAME  open one picture at start (\"Animals/pic_01\")\n"
+        "  --picture NAME  the picture to open at start (\"Animals/pic_01\")\n"
         "  --showcase      run the engine showcase instead of the game\n";
     return id;
 }
