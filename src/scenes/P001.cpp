@@ -1,5 +1,7 @@
 #include "scenes/P001.h"
 
+#include <algorithm>
+
 #include "data/ConfigLanguageSetting.h"
 #include "data/MessageText.h"
 #include "data/PicDataManager.h"
@@ -65,7 +67,12 @@ void P001::buildPlaceholder() {
         categoryTitles_.push_back(data::isMessageExisit(key) ? data::messageText(key) : tag);
     }
     const engine::Rect visible = getVisibleRect();
-    const engine::Size row(visible.size.width - 80.0f, kRowStep);
+    // The rows close up on a short screen so that every category stays on it.
+    const float step =
+        categoryTitles_.empty()
+            ? kRowStep
+            : std::min(kRowStep, (visible.size.height - 320.0f) / static_cast<float>(categoryTitles_.size()));
+    const engine::Size row(visible.size.width - 80.0f, step);
     float y = visible.getMaxY() - 120.0f;
     if (engine::Label* title = engine::Label::createWithTTF("Pixel Art", fontFile(), kTitleSize)) {
         title->setTextColor(kInk);
@@ -73,7 +80,7 @@ void P001::buildPlaceholder() {
         GameUtils::fixLabelScaleByArea(title, row);
         addChild(title, 1);
     }
-    y -= 1.6f * kRowStep;
+    y -= std::max(1.6f * step, 70.0f);
     for (const std::string& text : categoryTitles_) {
         engine::Label* label = engine::Label::createWithTTF(text, fontFile(), kRowSize);
         if (label == nullptr) {
@@ -83,7 +90,7 @@ void P001::buildPlaceholder() {
         label->setPosition(engine::Vec2(visible.getMidX(), y));
         GameUtils::fixLabelScaleByArea(label, row);
         addChild(label, 1);
-        y -= kRowStep;
+        y -= step;
     }
 }
 

@@ -50,9 +50,11 @@ bool Splash::init() {
         return false;
     }
     launchTime_ = nowMs();
+    // White under the layout too, so no edge of the frame shows the clear colour while the layout rounds.
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), win.width, win.height), -1);
     const std::string file = Common::getLayoutFile(kLayoutName);
     if (auto* layout = framework::KZLayerJsonEx::create(file)) {
-        const engine::Size win = engine::Director::getInstance()->getWinSize();
         layout->setIgnoreAnchorPointForPosition(false);
         layout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         layout->setPosition(engine::Vec2(win.width / 2, win.height / 2));
