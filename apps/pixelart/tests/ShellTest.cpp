@@ -293,6 +293,20 @@ TEST(Shell, AFolderThatCannotBeWrittenIsReportedOnceAndTheGameRuns) {
     EXPECT_NE(r.err.find("--data DIR"), std::string::npos) << r.err;
 }
 
+// A picture the catalogue does not have, or a name that would leave the picture folders, is reported and the
+// game stays on its main scene.
+TEST(Shell, AnUnknownStartPictureIsReportedAndTheGameRuns) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("s.txt"), "wait 3.2\nquit\n");
+    for (const char* name : {"Nope/pic_99", "../../etc/passwd"}) {
+        const ShellRun r = runShell({"--headless", "--size", kFrameText, "--script", dir.file("s.txt"), "--data",
+                                     dir.file("data"), "--picture", name},
+                                    dir);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find(std::string("there is no picture \"") + name + "\""), std::string::npos) << r.err;
+    }
+}
+
 TEST(Shell, BadArgumentsAndScriptsAreRefusedWithAReason) {
     TempDir dir;
     testsupport::writeFile(dir.file("bad.txt"), "wait 1\nfly 3 4\n");
