@@ -80,8 +80,14 @@ void runSession(benchmark::State& state, bool drawEveryFrame = false) {
 void BM_Session60s_1000Nodes(benchmark::State& state) {
     runSession<ThousandNodeApp>(state);
 }
+/// The engine showcase the app runs with --showcase.
+class ShowcaseApp : public pixelart::PixelArtApp {
+public:
+    ShowcaseApp() { setShowcaseMode(true); }
+};
+
 void BM_Session60s_Showcase(benchmark::State& state) {
-    runSession<pixelart::PixelArtApp>(state);
+    runSession<ShowcaseApp>(state);
 }
 // The same with the pixels of every frame filled (what a window costs with software GL): for comparison.
 void BM_Session60s_1000Nodes_EveryFrameFilled(benchmark::State& state) {

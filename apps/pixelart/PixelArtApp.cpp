@@ -4,6 +4,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/director/EventListener.h"
+#include "host/DesktopHost.h"
 
 #ifndef PIXELART_SOURCE_RESOURCES
 #define PIXELART_SOURCE_RESOURCES "resources"
@@ -14,6 +15,20 @@ namespace pixelart {
 using namespace engine;
 
 const char* PixelArtApp::demoScript() {
+    return "# The built-in headless demo: the first scene, then the main scene once the splash time is over.\n"
+           "wait 1\n"
+           "screenshot game-splash.png\n"
+           "wait 2.5\n"
+           "screenshot game-main.png\n"
+           "background\n"
+           "wait 10 frames\n"
+           "foreground\n"
+           "wait 0.5\n"
+           "screenshot game-main-again.png\n"
+           "quit\n";
+}
+
+const char* PixelArtApp::showcaseDemoScript() {
     return "# The built-in headless demo: the showcase, a few cells coloured, the strip dragged.\n"
            "wait 0.5\n"
            "screenshot showcase-start.png\n"
@@ -75,10 +90,21 @@ AppIdentity PixelArtApp::identity() {
     id.resourcesEnvironment = "PIXELART_RESOURCES";
     id.resourcesFolder = "resources";
     id.fallbackResourceDirs = {PIXELART_SOURCE_RESOURCES};
+    id.extraUsage =
+        "  --picture NAME  the picture to open at start (\"Animals/pic_01\")\n"
+        "  --showcase      run the engine showcase instead of the game\n";
     return id;
 }
 
 bool PixelArtApp::applicationDidFinishLaunching() {
+    if (isDeveloperScene()) {
+        return launchShowcase();
+    }
+    host::DesktopHost::install();
+    return AppDelegate::applicationDidFinishLaunching();
+}
+
+bool PixelArtApp::launchShowcase() {
     Director* director = Director::getInstance();
     director->setClearColor(Color4F{0.1f, 0.11f, 0.15f, 1.0f});
     if (!boardPicture_.empty()) {
@@ -109,12 +135,20 @@ bool PixelArtApp::applicationDidFinishLaunching() {
 
 void PixelArtApp::applicationDidEnterBackground() {
     ++backgroundCount_;
-    Director::getInstance()->stopAnimation();
+    if (isDeveloperScene()) {
+        Director::getInstance()->stopAnimation();
+        return;
+    }
+    AppDelegate::applicationDidEnterBackground();
 }
 
 void PixelArtApp::applicationWillEnterForeground() {
     ++foregroundCount_;
-    Director::getInstance()->startAnimation();
+    if (isDeveloperScene()) {
+        Director::getInstance()->startAnimation();
+        return;
+    }
+    AppDelegate::applicationWillEnterForeground();
 }
 
 }  // namespace pixelart

@@ -7,15 +7,19 @@
 #include "BoardHarness.h"
 #include "Showcase.h"
 #include "engine/app/AppRunner.h"
-#include "engine/director/Application.h"
+#include "scenes/AppDelegate.h"
 
 namespace pixelart {
 
-/// The application object of the shell: sets up the resource paths and runs the showcase scene.
-class PixelArtApp : public engine::Application {
+/// The game on a Linux desktop: the game's application object with the desktop host installed. With the showcase
+/// mode on it runs the engine showcase scene instead (no host, no game services).
+class PixelArtApp : public scenes::AppDelegate {
 public:
-    /// The script a headless run without --script plays: a few screenshots of the showcase being used.
+    /// The script a headless run without --script plays: the splash, then the main scene, sent to the background
+    /// and back.
     static const char* demoScript();
+    /// The same for the showcase: a few screenshots of it being used.
+    static const char* showcaseDemoScript();
     /// Who the game is to the runner: its name, design size 768 x 1663, window size, and where its resources are
     /// looked for ($PIXELART_RESOURCES, a "resources" folder beside the executable or in the current folder, then
     /// the source tree's) when --resources names none.
@@ -30,8 +34,11 @@ public:
     /// Opens the picture on the board harness at launch instead of the showcase ("" for the showcase).
     void setBoardPicture(const std::string& picture) { boardPicture_ = picture; }
 
+    /// Runs the showcase instead of the game; set before launching.
+    void setShowcaseMode(bool on) { showcaseMode_ = on; }
+    bool isShowcaseMode() const { return showcaseMode_; }
+
     bool applicationDidFinishLaunching() override;
-    /// Stops the director's frames until the app comes back.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
@@ -42,9 +49,14 @@ public:
     int getBackKeyCount() const { return backKeys_; }
 
 private:
+    bool launchShowcase();
+    /// The showcase or the board harness runs instead of the game.
+    bool isDeveloperScene() const { return showcaseMode_ || !boardPicture_.empty(); }
+
     std::unique_ptr<Showcase> showcase_;
     std::unique_ptr<BoardHarness> boardHarness_;
     std::string boardPicture_;
+    bool showcaseMode_ = false;
     int backgroundCount_ = 0;
     int foregroundCount_ = 0;
     int backKeys_ = 0;

@@ -30,6 +30,7 @@ constexpr const char* kFrameText = "384x832";
 /// The app with a per-frame probe that records every dt the director hands out.
 class ProbedApp : public pixelart::PixelArtApp {
 public:
+    ProbedApp() { setShowcaseMode(true); }
     bool applicationDidFinishLaunching() override {
         if (!PixelArtApp::applicationDidFinishLaunching()) {
             return false;
@@ -188,6 +189,7 @@ TEST(Shell, SkippingUnreadFramesGivesTheSamePixels) {
         options.frameSize = kFrame;
         options.drawEveryFrame = every == 1;
         pixelart::PixelArtApp app;
+        app.setShowcaseMode(true);
         const engine::AppRunResult result = engine::runApp(options, pixelart::PixelArtApp::identity(), app, "");
         ASSERT_EQ(result.exitCode, 0);
         ASSERT_EQ(result.screenshots.size(), 1u);
@@ -207,6 +209,7 @@ TEST(Shell, PinchZoomsTheBoardWithoutColouring) {
     options.scriptFile = dir.file("s.txt");
     options.frameSize = kFrame;
     pixelart::PixelArtApp app;
+    app.setShowcaseMode(true);
     ASSERT_EQ(engine::runApp(options, pixelart::PixelArtApp::identity(), app, "").exitCode, 0);
     const float zoom = app.getShowcase()->getZoom();
     const Vec2 offset = app.getShowcase()->getBoardOffset();
@@ -223,7 +226,9 @@ TEST(Shell, PinchZoomsTheBoardWithoutColouring) {
 
 TEST(Shell, HeadlessWithoutScriptWritesTheDemoShotsAndSaysWhere) {
     TempDir dir;
-    const ShellRun r = runShell({"--headless", "--size", kFrameText, "--shots", dir.file("demo")}, dir);
+    const ShellRun r = runShell(
+        {"--showcase", "--headless", "--size", kFrameText, "--shots", dir.file("demo"), "--data", dir.file("data")},
+        dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("4 screenshot(s) written to"), std::string::npos) << r.out;
     for (const char* name :
@@ -243,6 +248,64 @@ TEST(Shell, HeadlessWithoutScriptWritesTheDemoShotsAndSaysWhere) {
         differing += (pa.r != pb.r || pa.g != pb.g || pa.b != pb.b) ? 1 : 0;
     }
     EXPECT_GT(differing, 10);
+}
+
+// Without --showcase the game starts: the first scene shows the loading spinner, the main scene follows once the
+// splash time is over, and the demo sends it to the background and back.
+TEST(Shell, TheGameDemoShowsTheSplashThenTheMainScene) {
+    TempDir dir;
+    const ShellRun r =
+        runShell({"--headless", "--size", kFrameText, "--shots", dir.file("demo"), "--data", dir.file("data")}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("3 screenshot(s) written to"), std::string::npos) << r.out;
+    engine::Image splash, main, again;
+    ASSERT_TRUE(loadShot(dir.file("demo/game-splash.png"), splash));
+    ASSERT_TRUE(loadShot(dir.file("demo/game-main.png"), main));
+    ASSERT_TRUE(loadShot(dir.file("demo/game-main-again.png"), again));
+    // The spinner sits in the middle of the splash; the main scene is a white page with its text above.
+    auto inked = [](const engine::Image& image, float fromY, float toY) {
+        int count = 0;
+        for (float y = fromY; y < toY; y += 4) {
+            for (float x = 200; x < 568; x += 4) {
+                const Pixel p = pixelAt(image, Vec2(x, y));
+                count += p.r + p.g + p.b < 600 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(inked(splash, 760, 900), 10);
+    EXPECT_GT(inked(main, 1300, 1500), 10);
+    EXPECT_EQ(inked(splash, 1300, 1500), 0);
+    EXPECT_GT(inked(again, 1300, 1500), 10);
+}
+
+// A player folder that exists but cannot be written: the game says so once with what to do and plays on.
+TEST(Shell, AFolderThatCannotBeWrittenIsReportedOnceAndTheGameRuns) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("s.txt"), "wait 3.5\nscreenshot main.png\nquit\n");
+    const ShellRun r = runShell({"--headless", "--size", kFrameText, "--script", dir.file("s.txt"), "--shots",
+                                 dir.file("shots"), "--data", "/proc/self"},
+                                dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("1 screenshot(s) written"), std::string::npos) << r.out;
+    const size_t first = r.err.find("cannot write in");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot write in", first + 1), std::string::npos) << "reported once";
+    EXPECT_NE(r.err.find("--data DIR"), std::string::npos) << r.err;
+}
+
+// A picture the catalogue does not have, or a name that would leave the picture folders, is reported and the
+// game stays on its main scene.
+TEST(Shell, AnUnknownStartPictureIsReportedAndTheGameRuns) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("s.txt"), "wait 3.2\nquit\n");
+    for (const char* name : {"Nope/pic_99", "../../etc/passwd"}) {
+        const ShellRun r = runShell({"--headless", "--size", kFrameText, "--script", dir.file("s.txt"), "--data",
+                                     dir.file("data"), "--picture", name},
+                                    dir);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find(std::string("there is no picture \"") + name + "\""), std::string::npos) << r.err;
+    }
 }
 
 TEST(Shell, BadArgumentsAndScriptsAreRefusedWithAReason) {
@@ -276,7 +339,7 @@ TEST(Shell, BadArgumentsAndScriptsAreRefusedWithAReason) {
         {{"--size", "16x16x16"}, 2, "--size"},
         {{"--headless", "--data", dir.file("plain-file")}, 2, "is not a folder"},
         {{"--headless", "--data", "/proc/self/no-such-folder"}, 2, "cannot make the folder"},
-        {{"--headless", "--data", "/proc/self"}, 2, "cannot write in"},
+        {{"--picture"}, 2, "--picture needs a value"},
     };
     for (const Case& c : cases) {
         const ShellRun r = runShell(c.args, dir);
@@ -304,6 +367,7 @@ TEST(Shell, TheResourcesFolderTheUserNamesComesFirst) {
     options.scriptFile = scratch.file("s.txt");
     options.frameSize = kFrame;
     pixelart::PixelArtApp app;
+    app.setShowcaseMode(true);
     ASSERT_EQ(engine::runApp(options, id, app, "").exitCode, 0);
     EXPECT_EQ(engine::FileUtils::getInstance()->fullPathForFilename("demo/astronaut.png"),
               chosen.file("demo/astronaut.png"));

@@ -106,19 +106,23 @@ std::string sizeText(const Size& size) {
 
 std::string AppOptions::usage(const AppIdentity& app) {
     return "usage: " + app.name +
-           " [--headless] [--script FILE] [--shots DIR] [--size WxH] [--draw-every-frame]\n"
+           " [--headless] [--script FILE] [--shots DIR] [--size WxH] [--windowed WxH] [--fullscreen]\n"
+           "  [--draw-every-frame] [--resources DIR] [--data DIR] [--language CODE]\n"
            "  --headless      draw offscreen (also chosen when there is no display)\n"
            "  --script FILE   play the input script (tap, drag, pinch, wait, screenshot, quit ...)\n"
            "  --shots DIR     folder for the script's screenshots (default out/shots)\n"
            "  --size WxH      frame size in pixels (window " +
            sizeText(windowSizeOf(app)) + ", headless " + sizeText(app.designSize) +
            ")\n"
+           "  --windowed WxH  a window of that size in pixels\n"
+           "  --fullscreen    a window covering the whole screen\n"
            "  --draw-every-frame  headless: fill the pixels of every frame, not only of those screenshots read\n"
            "  --resources DIR the shipped resources folder (default: found beside the executable)\n"
            "  --data DIR      the player's folder for this run (default $XDG_DATA_HOME/" +
            app.name +
            ")\n"
-           "  --language CODE the language to use instead of the locale's (fr, de-de, ... or 0-12)\n";
+           "  --language CODE the language to use instead of the locale's (fr, de-de, ... or 0-12)\n" +
+           app.extraUsage;
 }
 
 std::string findResourcesDir(const AppOptions& options, const AppIdentity& app, const std::string& executable) {
@@ -203,14 +207,19 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
             if (!value(out.shotsDir)) {
                 return false;
             }
-        } else if (arg == "--size") {
+        } else if (arg == "--size" || arg == "--windowed") {
             if (!value(text)) {
                 return false;
             }
             if (!parseSize(text, out.frameSize)) {
-                error = "--size wants WxH with sides of 16 to 8192 pixels, not " + text;
+                error = arg + " wants WxH with sides of 16 to 8192 pixels, not " + text;
                 return false;
             }
+            if (arg == "--windowed") {
+                out.fullscreen = false;
+            }
+        } else if (arg == "--fullscreen") {
+            out.fullscreen = true;
         } else if (arg == "--draw-every-frame") {
             out.drawEveryFrame = true;
         } else if (arg == "--resources") {
@@ -336,6 +345,7 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
     viewOptions.designSize = identity.designSize;
     viewOptions.depthBits = attrs.depthBits;
     viewOptions.stencilBits = attrs.stencilBits;
+    viewOptions.fullscreen = options.fullscreen;
     viewOptions.frameSize = options.frameSize.width > 0 ? options.frameSize
                             : wantHeadless              ? viewOptions.designSize
                                                         : windowSizeOf(identity);

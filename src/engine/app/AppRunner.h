@@ -30,6 +30,8 @@ struct AppIdentity {
     std::string resourcesFolder;
     /// Folders tried after all of those (a source tree's, say), in order.
     std::vector<std::string> fallbackResourceDirs;
+    /// Lines of the app's own options, added to the usage text.
+    std::string extraUsage;
 };
 
 /// Command-line options of an app built on the runner.
@@ -42,6 +44,8 @@ struct AppOptions {
     std::string shotsDir = "out/shots";
     /// Frame size in pixels; zero picks the default (the window's, or the design size when headless).
     Size frameSize;
+    /// A window covering the whole screen (--fullscreen); --windowed WxH asks for a window of that size instead.
+    bool fullscreen = false;
     /// Headless runs rasterise only the frames a screenshot reads (software GL spends most of a frame filling
     /// pixels); this draws every frame, as a window does.
     bool drawEveryFrame = false;
@@ -54,8 +58,9 @@ struct AppOptions {
     std::string language;
     bool help = false;
 
-    /// Reads --headless, --script FILE, --shots DIR, --size WxH, --draw-every-frame, --resources DIR, --data DIR,
-    /// --language CODE, --help. False with the reason on a bad argument.
+    /// Reads --headless, --script FILE, --shots DIR, --size WxH, --windowed WxH, --fullscreen, --draw-every-frame,
+    /// --resources DIR, --data DIR, --language CODE, --help (the last of --windowed and --fullscreen wins). False with
+    /// the reason on a bad argument.
     static bool parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
     /// The usage text, with the app's name and sizes.
     static std::string usage(const AppIdentity& app);

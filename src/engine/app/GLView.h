@@ -26,6 +26,8 @@ struct GLViewOptions {
     Size designSize;
     /// The window's title (the app's name).
     std::string title;
+    /// A window that covers the whole screen at the desktop's resolution (ignored when headless).
+    bool fullscreen = false;
     /// Depth and stencil bits of the window's context.
     int depthBits = 24;
     int stencilBits = 8;
