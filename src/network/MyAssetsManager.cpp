@@ -125,8 +125,10 @@ void MyAssetsManager::update() {
     if (state_ == UPDATING || downloader_->isBusy()) {
         return;  // one transfer at a time
     }
-    retain();  // until the size answer is in
+    // The answer arrives only while the downloader, and so this job, still exists: a job dropped meanwhile (a
+    // newer one replaced it) takes its size query with it instead of going on to download beside its successor.
     downloader_->getContentSizeAsync(packageUrl_, [this](std::int64_t size) {
+        retain();  // a listener of the events below may drop the job
         checkUpdate(size);
         continueUpdate();
         release();

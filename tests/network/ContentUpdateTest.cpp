@@ -277,6 +277,30 @@ TEST_F(ContentUpdateTest, ResumedDownloadInstallsAndShadowsAfterRestart) {
     EXPECT_EQ(food(), "Fresh food");
 }
 
+// A job replaced while it waits for the package size ends with it: left running, it would go on to download into
+// the folder its successor has just installed.
+TEST_F(ContentUpdateTest, ReplacedJobStopsBeforeItsDownload) {
+    writeGoodPackage(packages() + "update.zip");
+    nettest::ContentServer server;
+    ASSERT_TRUE(server.start(game_.dir(), {"--packages", packages()}));
+    HostileServer silent(HostileServer::Mode::Hang, "");
+    testsupport::LogCapture log;
+    VersionManager* manager = VersionManager::getInstance();
+    network::DownloadOptions quick;
+    quick.lowSpeedBytes = 1;
+    quick.lowSpeedSeconds = 1;
+    manager->setDownloadOptions(quick);
+    manager->setNewVersionInfo(silent.url("update.zip"), "1.2.5", 0, "update.zip", "");
+    ASSERT_TRUE(manager->startUpgradeDownloads());
+    nettest::pumpFor(0.2);
+
+    EXPECT_EQ(runUpdate(server.base() + "/packages/update.zip", "1.2.5", "update.zip").kind, 2);
+    // Past the silent server's low-speed abort, a first job still running would have started its download.
+    const std::string part = storage("1.2.5") + "update.zip.temp";
+    EXPECT_FALSE(nettest::pumpUntil([&] { return engine::FileUtils::getInstance()->isFileExist(part); }, 4));
+    EXPECT_EQ(food(), "Fresh food");
+}
+
 TEST_F(ContentUpdateTest, StaticFileServerServesTheSamePackageWithRanges) {
     if (!nettest::Nginx::available()) {
         GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs it)";
