@@ -154,8 +154,10 @@ void MyAssetsManager::continueUpdate() {
 
 void MyAssetsManager::checkUpdate(std::int64_t contentSize) {
     contentSize_ = contentSize;
-    // Nothing may grow past what the server announced (or, when it announced nothing, past the unpack bound).
-    downloader_->setMaxFileSize(contentSize_ > 0 ? contentSize_ : static_cast<std::int64_t>(limits_.maxTotalBytes));
+    // Nothing may grow past what the server announced, nor past the unpack bound whatever it announced: a package
+    // larger than what it may unpack to fails anyway, and an announced size alone must not fill the player's storage.
+    const auto bound = static_cast<std::int64_t>(limits_.maxTotalBytes);
+    downloader_->setMaxFileSize(contentSize_ > 0 && contentSize_ < bound ? contentSize_ : bound);
     if (contentSize_ <= 0) {
         dispatchUpdateEvent(MyEventAssetsManager::EventCode::NO_CONTENT_SIZE, packageUrl_);
         return;
