@@ -3,9 +3,11 @@
 // The reference content server. It keeps no state between requests, so any number of copies can run behind a load
 // balancer; packages are plain files (with the manifest the package tool writes) that any server honouring byte
 // ranges could serve as well.
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -147,9 +149,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!config.portFile.empty()) {
+        // Written beside the file and renamed into place, so that a reader never sees half a number. The temporary
+        // file is made afresh and never followed: whatever was left under its name (a link too) goes first.
         std::string temp = config.portFile + ".tmp";
-        std::ofstream(temp) << port;
-        std::rename(temp.c_str(), config.portFile.c_str());
+        std::string text = std::to_string(port);
+        ::unlink(temp.c_str());
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0 && ::close(fd) != 0) {
+            written = false;
+        }
+        if (!written || std::rename(temp.c_str(), config.portFile.c_str()) != 0) {
+            if (fd >= 0) {
+                ::unlink(temp.c_str());
+            }
+            std::fprintf(stderr, "pixelart-server: cannot write the port file %s\n", config.portFile.c_str());
+            return 1;
+        }
     }
     gServer = &server;
     signal(SIGTERM, onSignal);

@@ -125,8 +125,10 @@ void MyAssetsManager::update() {
     if (state_ == UPDATING || downloader_->isBusy()) {
         return;  // one transfer at a time
     }
-    retain();  // until the size answer is in
+    // The answer arrives only while the downloader, and so this job, still exists: a job dropped meanwhile (a
+    // newer one replaced it) takes its size query with it instead of going on to download beside its successor.
     downloader_->getContentSizeAsync(packageUrl_, [this](std::int64_t size) {
+        retain();  // a listener of the events below may drop the job
         checkUpdate(size);
         continueUpdate();
         release();
@@ -152,8 +154,10 @@ void MyAssetsManager::continueUpdate() {
 
 void MyAssetsManager::checkUpdate(std::int64_t contentSize) {
     contentSize_ = contentSize;
-    // Nothing may grow past what the server announced (or, when it announced nothing, past the unpack bound).
-    downloader_->setMaxFileSize(contentSize_ > 0 ? contentSize_ : static_cast<std::int64_t>(limits_.maxTotalBytes));
+    // Nothing may grow past what the server announced, nor past the unpack bound whatever it announced: a package
+    // larger than what it may unpack to fails anyway, and an announced size alone must not fill the player's storage.
+    const auto bound = static_cast<std::int64_t>(limits_.maxTotalBytes);
+    downloader_->setMaxFileSize(contentSize_ > 0 && contentSize_ < bound ? contentSize_ : bound);
     if (contentSize_ <= 0) {
         dispatchUpdateEvent(MyEventAssetsManager::EventCode::NO_CONTENT_SIZE, packageUrl_);
         return;

@@ -78,6 +78,14 @@ void MyDownloader::applyCommonOptions(void* handle, const std::string& url) cons
     // Certificates and host names are always verified (also after a redirect to https).
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Called about once a second also while nothing arrives: a downloader that goes stops the transfer here
+    // instead of waiting for the server or a timeout. A resumable download installs its own, which checks too.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancel_));
+    curl_easy_setopt(
+        curl, CURLOPT_XFERINFOFUNCTION, +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+            return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+        });
 }
 
 std::int64_t MyDownloader::getContentSize(const std::string& url) const {

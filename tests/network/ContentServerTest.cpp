@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -63,6 +65,21 @@ TEST(ContentServer, ConfigFileFlagsAndStaticPackages) {
     testsupport::writeFile(dir.file("bad.conf"), "port = many\n");
     std::string command = std::string(PIXELART_SERVER_EXE) + " --config " + dir.file("bad.conf") + " 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+// The port file's temporary name may hold anything left there before, a link to another file too: the server
+// writes only its own fresh file.
+TEST(ContentServer, PortFileNeverWritesThroughWhatItFinds) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("victim.txt"), "keep");
+    ASSERT_EQ(::symlink(dir.file("victim.txt").c_str(), dir.file("server.port.tmp").c_str()), 0);
+    nettest::ContentServer server;
+    ASSERT_TRUE(server.start(dir, {}));
+    EXPECT_EQ(testsupport::readFile(dir.file("victim.txt")), "keep");
+    EXPECT_EQ(testsupport::readFile(dir.file("server.port")), std::to_string(server.port()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("server.port").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 }  // namespace

@@ -167,8 +167,8 @@ protected:
     std::string storage(const std::string& version) const { return game_.writable() + "upgrade/" + version + "/"; }
 
     // Runs one update to its end; returns the final record (kind 2 done, 3 failed).
-    network::NotifVersionManager runUpdate(const std::string& url, const std::string& version,
-                                           const std::string& file) {
+    network::NotifVersionManager runUpdate(const std::string& url, const std::string& version, const std::string& file,
+                                           std::uint64_t maxTotalBytes = 1ull << 30) {
         records_.clear();
         VersionManager* manager = VersionManager::getInstance();
         network::DownloadOptions quick;
@@ -178,6 +178,7 @@ protected:
         manager->setDownloadOptions(quick);
         network::UnpackLimits limits;
         limits.maxEntryBytes = 1 << 20;
+        limits.maxTotalBytes = maxTotalBytes;
         manager->setUnpackLimits(limits);
         manager->setNewVersionInfo(url, version, 0, file, "");
         manager->startUpgradeDownloads();
@@ -275,6 +276,46 @@ TEST_F(ContentUpdateTest, ResumedDownloadInstallsAndShadowsAfterRestart) {
 
     restart();
     EXPECT_EQ(food(), "Fresh food");
+}
+
+// A job replaced while it waits for the package size ends with it: left running, it would go on to download into
+// the folder its successor has just installed.
+TEST_F(ContentUpdateTest, ReplacedJobStopsBeforeItsDownload) {
+    writeGoodPackage(packages() + "update.zip");
+    nettest::ContentServer server;
+    ASSERT_TRUE(server.start(game_.dir(), {"--packages", packages()}));
+    HostileServer silent(HostileServer::Mode::Hang, "");
+    testsupport::LogCapture log;
+    VersionManager* manager = VersionManager::getInstance();
+    network::DownloadOptions quick;
+    quick.lowSpeedBytes = 1;
+    quick.lowSpeedSeconds = 1;
+    manager->setDownloadOptions(quick);
+    manager->setNewVersionInfo(silent.url("update.zip"), "1.2.5", 0, "update.zip", "");
+    ASSERT_TRUE(manager->startUpgradeDownloads());
+    nettest::pumpFor(0.2);
+
+    EXPECT_EQ(runUpdate(server.base() + "/packages/update.zip", "1.2.5", "update.zip").kind, 2);
+    // Past the silent server's low-speed abort, a first job still running would have started its download.
+    const std::string part = storage("1.2.5") + "update.zip.temp";
+    EXPECT_FALSE(nettest::pumpUntil([&] { return engine::FileUtils::getInstance()->isFileExist(part); }, 4));
+    EXPECT_EQ(food(), "Fresh food");
+}
+
+// What a package may unpack to also bounds its download: a server that announces (and sends) more cannot fill the
+// player's storage with it.
+TEST_F(ContentUpdateTest, DownloadStopsAtThePackageBound) {
+    writeGoodPackage(packages() + "update.zip");
+    ASSERT_GT(testsupport::readFile(packages() + "update.zip").size(), 300000u);
+    nettest::ContentServer server;
+    ASSERT_TRUE(server.start(game_.dir(), {"--packages", packages()}));
+    testsupport::LogCapture log;
+    network::NotifVersionManager last =
+        runUpdate(server.base() + "/packages/update.zip", "1.2.5", "update.zip", 100000);
+    EXPECT_EQ(last.kind, 3);
+    EXPECT_EQ(last.message, "Downloading update files Failed. Please Try Again.");
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(storage("1.2.5") + "update.zip.temp"));
+    EXPECT_EQ(food(), "Food");
 }
 
 TEST_F(ContentUpdateTest, StaticFileServerServesTheSamePackageWithRanges) {
