@@ -71,8 +71,8 @@ void FileUtils::setInstance(std::unique_ptr<FileUtils> instance) {
         instance = std::make_unique<FileUtils>();
     }
     if (slot) {
-        instance->searchPaths_ = slot->searchPaths_;
-        instance->resourceRoot_ = slot->resourceRoot_;
+        instance->searchPaths_ = slot->getSearchPaths();
+        instance->resourceRoot_ = slot->getResourceRoot();
         instance->writablePath_ = slot->writablePath_;
         instance->applicationName_ = slot->applicationName_;
     }
@@ -84,9 +84,21 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 void FileUtils::setResourceRoot(const std::string& root) {
+    std::lock_guard<std::mutex> lock(pathsMutex_);
     resourceRoot_ = withSlash(root);
 }
 
+std::string FileUtils::getResourceRoot() const {
+    std::lock_guard<std::mutex> lock(pathsMutex_);
+    return resourceRoot_;
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(pathsMutex_);
+    return searchPaths_;
+}
+
+// Called with pathsMutex_ held.
 std::string FileUtils::resolveSearchEntry(const std::string& path) const {
     if (isAbsolutePath(path) || resourceRoot_.empty()) {
         return withSlash(path);
@@ -95,13 +107,17 @@ std::string FileUtils::resolveSearchEntry(const std::string& path) const {
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
-    searchPaths_.clear();
+    {
+        std::lock_guard<std::mutex> lock(pathsMutex_);
+        searchPaths_.clear();
+    }
     for (const auto& p : paths) {
         addSearchPath(p, false);
     }
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::mutex> lock(pathsMutex_);
     std::string full = resolveSearchEntry(path);
     auto existing = std::find(searchPaths_.begin(), searchPaths_.end(), full);
     if (existing != searchPaths_.end()) {
@@ -125,14 +141,22 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (isAbsolutePath(name)) {
         return existsAny(name) ? name : std::string();
     }
-    for (const auto& base : searchPaths_) {
+    // Probe a snapshot, so no lock is held while the file system answers.
+    std::vector<std::string> paths;
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(pathsMutex_);
+        paths = searchPaths_;
+        root = resourceRoot_;
+    }
+    for (const auto& base : paths) {
         std::string candidate = base + name;
         if (existsAny(candidate)) {
             return candidate;
         }
     }
-    if (!resourceRoot_.empty()) {
-        std::string candidate = resourceRoot_ + name;
+    if (!root.empty()) {
+        std::string candidate = root + name;
         if (existsAny(candidate)) {
             return candidate;
         }

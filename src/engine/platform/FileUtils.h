@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +42,11 @@ public:
     /// Adds one search path at the end, or at the front when front is true. A path already present is not added
     /// twice; with front true it moves to the front.
     void addSearchPath(const std::string& path, bool front = false);
-    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    /// A copy: worker threads (preloading) resolve names while the main thread may add a path (a content update).
+    std::vector<std::string> getSearchPaths() const;
     /// The folder the shipped resources live in, with a trailing "/"; empty until the app sets it (the app host
     /// finds it, see engine/app/AppRunner.h).
-    const std::string& getResourceRoot() const { return resourceRoot_; }
+    std::string getResourceRoot() const;
     void setResourceRoot(const std::string& root);
 
     /// Full path of an existing file or folder for the name, or "" when it is found nowhere.
@@ -101,6 +103,8 @@ protected:
 private:
     std::string resolveSearchEntry(const std::string& path) const;
 
+    // The search paths and the resource root are read from any thread and changed on the main thread.
+    mutable std::mutex pathsMutex_;
     std::vector<std::string> searchPaths_;
     std::string resourceRoot_;
     std::string writablePath_;

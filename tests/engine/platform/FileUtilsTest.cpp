@@ -301,3 +301,27 @@ TEST(FileUtils, WritersOnSeveralThreadsInOneFolderLeaveEachOthersFilesAlone) {
         EXPECT_EQ(testsupport::readFile(dir.file("pic_" + std::to_string(t) + ".qm2")), std::to_string(t) + ":24");
     }
 }
+
+// Preloading threads resolve names while a content update adds its folder on the main thread.
+TEST(FileUtils, NamesResolveOnAWorkerWhileTheMainThreadAddsSearchPaths) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("found.txt"), "x");
+    engine::FileUtils files;
+    files.addSearchPath(dir.path());
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0};
+    std::thread worker([&] {
+        while (!stop) {
+            if (files.fullPathForFilename("found.txt").empty()) {
+                ++misses;
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        files.addSearchPath(dir.path() + "update" + std::to_string(i), true);
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(misses, 0);
+    EXPECT_EQ(files.getSearchPaths().size(), 201u);
+}
