@@ -99,6 +99,9 @@ void TutorialDialog::updateData() {
 
 void TutorialDialog::show() {
     data::GameSaveData::getInstance()->setCannotTouchEveryThing(true);
+    if (showAds_) {
+        showAds_(false);
+    }
     layout_->restoreSavedPosition(0);
     QMModalDialog::show(static_cast<int>(kit::QMModalDialogAnimationType::kDropFromTop));
 }

@@ -42,7 +42,8 @@ public:
 
     /// Back to page 1.
     void updateData();
-    /// From the saved place, with the drop animation. Touches of the rest of the app stay blocked until closed.
+    /// From the saved place, with the drop animation. Blocks the touches of the rest of the app (GameSaveData's
+    /// CannotTouchEveryThing) and hides the banner advert until the dialog has closed.
     void show();
     using QMModalDialogEx::show;
     /// The argument is not used.
@@ -50,7 +51,7 @@ public:
 
     /// Called once, when the player closes the tutorial for the first time (a usage report).
     void setOnTutorialCompleted(std::function<void()> fn) { onCompleted_ = std::move(fn); }
-    /// Shows (true) or hides the host's banner advert; called with true when the dialog has closed.
+    /// Shows (true) or hides the host's banner advert: false from show, true when the dialog has closed.
     void setShowAds(std::function<void(bool)> fn) { showAds_ = std::move(fn); }
 
     bool onLayerTouchAble(engine::Node* node, framework::KZTouchEvent& event);

@@ -8,7 +8,8 @@ namespace dialogtest {
 namespace {
 
 // Both dialogs build from the shipped layout of the screen's shape, with every node they look up (create fails,
-// naming the node, when one is missing or of another kind), and sit inside the visible area.
+// naming the node, when one is missing or of another kind) and every picture it names, and sit inside the visible
+// area.
 TEST_F(DialogTest, BothDialogsBuildFromTheLayoutOfEachScreenShape) {
     struct Case {
         float frameHeight;
@@ -22,9 +23,11 @@ TEST_F(DialogTest, BothDialogsBuildFromTheLayoutOfEachScreenShape) {
         const engine::Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
         testsupport::LogCapture log;
         scenes::TutorialDialog* tutorial = scenes::TutorialDialog::create();
-        scenes::PicDetialDialog* detail = scenes::PicDetialDialog::create({"Animals/pic_01", ""});
+        scenes::PicDetialDialog* detail =
+            scenes::PicDetialDialog::create({"Animals/pic_01", "game/picture/Animals/pic_01.png"});
         ASSERT_NE(tutorial, nullptr);
         ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(log.errorCount(), 0u) << (log.lines().empty() ? "" : log.lines().front().message);
         for (framework::KZLayerJsonEx* layout : {tutorial->getLayout(), detail->getLayout()}) {
             const std::string& file = layout->getJsonFileName();
             EXPECT_EQ(file.substr(file.size() - std::string(c.suffix).size()), c.suffix) << file;

@@ -55,6 +55,7 @@ TEST_F(TutorialDialogTest, FirstStartBlocksTouchesUntilPagedThroughAndClosedAndN
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(d->isShown());
     EXPECT_TRUE(saves()->getCannotTouchEveryThing());
+    EXPECT_EQ(ads, std::vector<bool>{false});
 
     tap(100, 100);
     wait(0.1f);
@@ -78,11 +79,11 @@ TEST_F(TutorialDialogTest, FirstStartBlocksTouchesUntilPagedThroughAndClosedAndN
     frames(2);
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(saves()->getCannotTouchEveryThing()) << "blocked until the close animation has finished";
-    EXPECT_TRUE(ads.empty());
+    EXPECT_EQ(ads, std::vector<bool>{false});
     wait(1.0f);
     EXPECT_FALSE(d->isShowing());
     EXPECT_FALSE(saves()->getCannotTouchEveryThing());
-    EXPECT_EQ(ads, std::vector<bool>{true});
+    EXPECT_EQ(ads, (std::vector<bool>{false, true}));
     tap(100, 100);
     wait(0.1f);
     EXPECT_EQ(underClicks, 1);
