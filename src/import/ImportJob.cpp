@@ -1,0 +1,198 @@
+#include "import/ImportJob.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MainThread.h"
+#include "model/PhotoPipeline.h"
+#include "model/PixelMap.h"
+
+namespace import {
+
+namespace {
+
+constexpr const char* kTag = "KZUtils";
+
+long long nowMs() {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+ImportOutcome failed(ImportOutcome outcome, const char* key, std::string error) {
+    outcome.status = ImportOutcome::Status::Failed;
+    outcome.messageKey = key;
+    outcome.error = std::move(error);
+    return outcome;
+}
+
+}  // namespace
+
+// What the worker and the main thread share: the cancel flag (any thread) and the owner (main thread only; cleared
+// when the job goes, so a late outcome finds nobody).
+struct ImportJob::Shared {
+    std::atomic<bool> cancelled{false};
+    ImportJob* owner = nullptr;
+};
+
+ImportJob::ImportJob() = default;
+
+ImportJob::~ImportJob() {
+    if (shared_) {
+        shared_->cancelled = true;
+        shared_->owner = nullptr;
+    }
+}
+
+std::string ImportJob::pictureName(int importNumber) {
+    return "Import/pic_" + std::to_string(importNumber);
+}
+
+std::string ImportJob::filePath(const std::string& writable, int importNumber, bool untouched, bool state) {
+    return writable + (untouched ? "importData/" : "pictureData/") + pictureName(importNumber) +
+           (state ? ".qm2" : ".qm1");
+}
+
+void ImportJob::removeFiles(const std::string& writable, int importNumber) {
+    for (int i = 0; i < 4; ++i) {
+        engine::FileUtils::removeFile(filePath(writable, importNumber, i >= 2, (i % 2) == 1));
+    }
+}
+
+ImportOutcome ImportJob::run(const std::string& cropFile, int cellsAcross, int importNumber,
+                             const std::string& writable, const std::function<bool()>& cancelled) {
+    ImportOutcome outcome;
+    outcome.name = pictureName(importNumber);
+    outcome.cellsAcross = cellsAcross;
+    const auto stop = [&] {
+        if (cancelled && cancelled()) {
+            outcome.status = ImportOutcome::Status::Cancelled;
+            return true;
+        }
+        return false;
+    };
+    engine::logDebug(kTag, "Save Import Data Begin : %lld", nowMs());
+    std::string bytes;
+    if (!readWholeFile(cropFile, bytes) || bytes.empty()) {
+        return failed(outcome, "import:t_failed", "cannot read " + cropFile);
+    }
+    if (stop()) {
+        return outcome;
+    }
+    model::PhotoOptions options;
+    options.cells = cellsAcross;
+    options.maxColors = kMaxColors;
+    model::PhotoResult result =
+        model::PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+    if (!result.ok() || !result.picture) {
+        return failed(outcome, "import:t_failed", result.error);
+    }
+    engine::logDebug(kTag, "Pixel Image Created : %lld", nowMs());
+    const model::PixelMap state(*result.picture);
+    engine::logDebug(kTag, "Pixel Map Create : %lld", nowMs());
+    const std::string why = model::PixelImage::whyNotSaved(*result.picture);
+    if (!why.empty()) {
+        return failed(outcome, "import:t_failed", why);
+    }
+    const std::string pictureText = model::PixelImage::serialize(*result.picture);
+    const std::string stateText = model::PixelMap::serialize(state);
+    outcome.width = result.picture->getImageWidth();
+    outcome.height = result.picture->getImageHeight();
+    if (stop()) {
+        return outcome;
+    }
+    for (const char* folder : {"pictureData/Import", "importData/Import"}) {
+        const std::string path = writable + folder;
+        if (!engine::FileUtils::createDirectory(path)) {
+            return failed(outcome, "import:t_savefail", "cannot create " + path);
+        }
+    }
+    const std::vector<engine::FileToWrite> files = {
+        {filePath(writable, importNumber, false, false), pictureText},
+        {filePath(writable, importNumber, false, true), stateText},
+        {filePath(writable, importNumber, true, false), pictureText},
+        {filePath(writable, importNumber, true, true), stateText},
+    };
+    std::string error;
+    if (!engine::FileUtils::writeFilesTogether(files, &error)) {
+        return failed(outcome, "import:t_savefail", error);
+    }
+    engine::logDebug(kTag, "Pixel Image Write To Disk : %lld", nowMs());
+    engine::logDebug(kTag, "Pixel Map Write To Disk : %lld", nowMs());
+    outcome.status = ImportOutcome::Status::Done;
+    return outcome;
+}
+
+bool ImportJob::start(const std::string& cropFile, int cellsAcross, int importNumber, const std::string& writable,
+                      DoneCallback done) {
+    if (running_) {
+        return false;
+    }
+    if (shared_) {
+        shared_->owner = nullptr;
+    }
+    shared_ = std::make_shared<Shared>();
+    shared_->owner = this;
+    done_ = std::move(done);
+    writable_ = writable;
+    importNumber_ = importNumber;
+    running_ = true;
+    std::shared_ptr<Shared> shared = shared_;
+    // Only plain copies and the shared flag go to the worker.
+    std::thread([shared, cropFile, cellsAcross, importNumber, writable] {
+        ImportOutcome outcome =
+            run(cropFile, cellsAcross, importNumber, writable, [&shared] { return shared->cancelled.load(); });
+        engine::MainThread::post([shared, writable, importNumber, outcome = std::move(outcome)]() mutable {
+            if (shared->owner) {
+                shared->owner->finish(std::move(outcome));
+            } else if (outcome.ok()) {
+                // The overlay went while the worker ran: its files must not stay behind unlisted.
+                removeFiles(writable, importNumber);
+            }
+        });
+    }).detach();
+    return true;
+}
+
+void ImportJob::cancel() {
+    if (shared_) {
+        shared_->cancelled = true;
+    }
+}
+
+void ImportJob::finish(ImportOutcome outcome) {
+    running_ = false;
+    if (shared_ && shared_->cancelled && outcome.status != ImportOutcome::Status::Failed) {
+        // Cancelled after the write had begun: take the files back so that nothing is left.
+        if (outcome.ok()) {
+            removeFiles(writable_, importNumber_);
+        }
+        outcome.status = ImportOutcome::Status::Cancelled;
+    }
+    if (outcome.status == ImportOutcome::Status::Failed) {
+        engine::logError(kTag, "%s: %s", "saveImportDataToDisk", outcome.error.c_str());
+    }
+    DoneCallback done = std::move(done_);
+    done_ = nullptr;
+    if (done) {
+        done(outcome);
+    }
+}
+
+}  // namespace import
