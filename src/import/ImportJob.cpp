@@ -2,14 +2,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelMap.h"
@@ -24,15 +23,6 @@ long long nowMs() {
     return static_cast<long long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
-}
-
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 ImportOutcome failed(ImportOutcome outcome, const char* key, std::string error) {
@@ -75,11 +65,20 @@ void ImportJob::removeFiles(const std::string& writable, int importNumber) {
     }
 }
 
-ImportOutcome ImportJob::run(const std::string& cropFile, int cellsAcross, int importNumber,
+model::PhotoOptions ImportJob::options(const model::PixelRect& crop, int cellsAcross) {
+    model::PhotoOptions options;
+    options.cells = cellsAcross;
+    options.maxColors = kMaxColors;
+    options.hasCrop = true;
+    options.crop = crop;
+    return options;
+}
+
+ImportOutcome ImportJob::run(const engine::Image& photo, const model::PhotoOptions& options, int importNumber,
                              const std::string& writable, const std::function<bool()>& cancelled) {
     ImportOutcome outcome;
     outcome.name = pictureName(importNumber);
-    outcome.cellsAcross = cellsAcross;
+    outcome.cellsAcross = options.cells;
     const auto stop = [&] {
         if (cancelled && cancelled()) {
             outcome.status = ImportOutcome::Status::Cancelled;
@@ -88,18 +87,7 @@ ImportOutcome ImportJob::run(const std::string& cropFile, int cellsAcross, int i
         return false;
     };
     engine::logDebug(kTag, "Save Import Data Begin : %lld", nowMs());
-    std::string bytes;
-    if (!readWholeFile(cropFile, bytes) || bytes.empty()) {
-        return failed(outcome, "import:t_failed", "cannot read " + cropFile);
-    }
-    if (stop()) {
-        return outcome;
-    }
-    model::PhotoOptions options;
-    options.cells = cellsAcross;
-    options.maxColors = kMaxColors;
-    model::PhotoResult result =
-        model::PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+    model::PhotoResult result = model::PhotoPipeline::convert(photo, options);
     if (!result.ok() || !result.picture) {
         return failed(outcome, "import:t_failed", result.error);
     }
@@ -139,9 +127,9 @@ ImportOutcome ImportJob::run(const std::string& cropFile, int cellsAcross, int i
     return outcome;
 }
 
-bool ImportJob::start(const std::string& cropFile, int cellsAcross, int importNumber, const std::string& writable,
-                      DoneCallback done) {
-    if (running_) {
+bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options, int importNumber,
+                      const std::string& writable, DoneCallback done) {
+    if (running_ || !photo) {
         return false;
     }
     if (shared_) {
@@ -155,9 +143,9 @@ bool ImportJob::start(const std::string& cropFile, int cellsAcross, int importNu
     running_ = true;
     std::shared_ptr<Shared> shared = shared_;
     // Only plain copies and the shared flag go to the worker.
-    std::thread([shared, cropFile, cellsAcross, importNumber, writable] {
+    std::thread([shared, photo = std::move(photo), options, importNumber, writable] {
         ImportOutcome outcome =
-            run(cropFile, cellsAcross, importNumber, writable, [&shared] { return shared->cancelled.load(); });
+            run(*photo, options, importNumber, writable, [&shared] { return shared->cancelled.load(); });
         engine::MainThread::post([shared, writable, importNumber, outcome = std::move(outcome)]() mutable {
             if (shared->owner) {
                 shared->owner->finish(std::move(outcome));

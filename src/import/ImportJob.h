@@ -4,6 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "model/PhotoPipeline.h"
+
+namespace engine {
+class Image;
+}
+
 namespace import {
 
 /// How an import ended, handed to the main thread.
@@ -24,7 +30,7 @@ struct ImportOutcome {
     bool ok() const { return status == Status::Done; }
 };
 
-/// The conversion of one import: decodes the crop image file, converts it to a numbered picture with at most 50
+/// The conversion of one import: converts the chosen square of the decoded photo to a numbered picture with at most 50
 /// colours and writes the picture and colouring-state files twice (working copy under "pictureData/Import", untouched
 /// copy under "importData/Import") in one all-or-nothing write. The work runs on one detached thread that only sees
 /// its own plain data: no nodes, no retained objects, no settings. The outcome comes back through the
@@ -45,17 +51,20 @@ public:
     /// "Import/pic_N".
     static std::string pictureName(int importNumber);
 
-    /// Starts the worker on the crop image (PNG or JPEG, side x side pixels, side a multiple of cellsAcross).
-    /// False when a job is already running.
-    bool start(const std::string& cropFile, int cellsAcross, int importNumber, const std::string& writable,
-               DoneCallback done);
+    /// The conversion options of an import: the crop square of the photo, cells across, at most 50 colours.
+    static model::PhotoOptions options(const model::PixelRect& crop, int cellsAcross);
+
+    /// Starts the worker on the photo (shared read-only with it; plain pixels, no engine object) with the crop and
+    /// cells across of options. False when a job is already running.
+    bool start(std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options, int importNumber,
+               const std::string& writable, DoneCallback done);
     /// Asks the worker to stop; whatever it has written is removed when its outcome arrives, which then reports
     /// Cancelled. The callback still runs once.
     void cancel();
     bool isRunning() const { return running_; }
 
     /// The work itself, on the calling thread (the worker's body; the benchmark and tests call it directly).
-    static ImportOutcome run(const std::string& cropFile, int cellsAcross, int importNumber,
+    static ImportOutcome run(const engine::Image& photo, const model::PhotoOptions& options, int importNumber,
                              const std::string& writable, const std::function<bool()>& cancelled);
     /// Removes an import's four files (a cancelled or refused import).
     static void removeFiles(const std::string& writable, int importNumber);

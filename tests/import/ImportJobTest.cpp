@@ -13,6 +13,7 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "import/ImportJob.h"
+#include "import/ImportTestSupport.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
@@ -23,22 +24,7 @@ namespace {
 using import::ImportJob;
 using import::ImportOutcome;
 
-// A side x side photo with soft gradients and a few hard edges, so the palette reduction has work to do.
-std::string writeCrop(const std::string& path, int side) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 3);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 3];
-            p[0] = static_cast<uint8_t>(x * 255 / side);
-            p[1] = static_cast<uint8_t>(y * 255 / side);
-            p[2] = static_cast<uint8_t>(((x / 97) + (y / 61)) % 2 ? 220 : 30);
-        }
-    }
-    engine::Image image;
-    EXPECT_TRUE(image.initWithRawData(side, side, engine::Image::PixelFormat::RGB888, std::move(pixels)));
-    EXPECT_TRUE(image.saveToFile(path));
-    return testsupport::readFile(path);
-}
+using importtest::writePhoto;
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -53,15 +39,25 @@ int filesLeft(const std::string& writable, int number) {
     return n;
 }
 
-ImportOutcome runToEnd(ImportJob& job, const std::string& crop, int cells, int number, const std::string& writable,
-                       bool cancelAtOnce = false) {
+std::shared_ptr<const engine::Image> decode(const std::string& path) {
+    auto image = std::make_shared<engine::Image>();
+    EXPECT_TRUE(image->initWithImageFile(path));
+    return image;
+}
+
+model::PixelRect whole(const engine::Image& image) {
+    return {0, 0, image.getWidth(), image.getHeight()};
+}
+
+ImportOutcome runToEnd(ImportJob& job, std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options,
+                       int number, const std::string& writable, bool cancelAtOnce = false) {
     ImportOutcome got;
     int calls = 0;
-    EXPECT_TRUE(job.start(crop, cells, number, writable, [&](const ImportOutcome& o) {
+    EXPECT_TRUE(job.start(photo, options, number, writable, [&](const ImportOutcome& o) {
         got = o;
         ++calls;
     }));
-    EXPECT_FALSE(job.start(crop, cells, number, writable, {}));  // one conversion at a time
+    EXPECT_FALSE(job.start(photo, options, number, writable, {}));  // one conversion at a time
     if (cancelAtOnce) {
         job.cancel();
     }
@@ -83,38 +79,36 @@ protected:
 // The conversion on the worker gives exactly the library's picture of the same crop, for the smallest, the default
 // and the largest grid, in both copies; the state files are fresh (nothing painted).
 TEST_F(ImportJobTest, WritesTheLibrarysPictureAndAFreshStateTwice) {
+    writePhoto(dir.file("photo.png"), 1200, 900);
+    const auto photo = decode(dir.file("photo.png"));
     const struct {
         int cells;
-        int side;
-    } cases[] = {{30, 780}, {50, 750}, {80, 800}};
+        model::PixelRect crop;
+    } cases[] = {{30, {0, 0, 900, 900}}, {50, {150, 0, 900, 900}}, {80, {300, 0, 900, 900}}};
     int number = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cells);
-        const std::string crop = dir.file("crop" + std::to_string(c.cells) + ".jpg");
-        const std::string bytes = writeCrop(crop, c.side);
+        const model::PhotoOptions options = ImportJob::options(c.crop, c.cells);
         ImportJob job;
-        const ImportOutcome out = runToEnd(job, crop, c.cells, number, dir.path());
+        const ImportOutcome out = runToEnd(job, photo, options, number, dir.path());
         ASSERT_TRUE(out.ok()) << out.error;
         EXPECT_EQ(out.name, "Import/pic_" + std::to_string(number));
 
-        model::PhotoOptions options;
-        options.cells = c.cells;
-        options.maxColors = 50;
-        const model::PhotoResult expected =
-            model::PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+        const model::PhotoResult expected = model::PhotoPipeline::convert(*photo, options);
         ASSERT_TRUE(expected.ok()) << expected.error;
         const std::string pictureText = model::PixelImage::serialize(*expected.picture);
         const std::string stateText = model::PixelMap::serialize(model::PixelMap(*expected.picture));
         for (bool untouched : {false, true}) {
-            EXPECT_EQ(testsupport::readFile(ImportJob::filePath(dir.path(), number, untouched, false)), pictureText);
-            EXPECT_EQ(testsupport::readFile(ImportJob::filePath(dir.path(), number, untouched, true)), stateText);
-            auto picture =
-                model::PixelImage::deserializeFromFile(ImportJob::filePath(dir.path(), number, untouched, false));
+            const std::string picturePath = ImportJob::filePath(dir.path(), number, untouched, false);
+            const std::string statePath = ImportJob::filePath(dir.path(), number, untouched, true);
+            EXPECT_EQ(testsupport::readFile(picturePath), pictureText);
+            EXPECT_EQ(testsupport::readFile(statePath), stateText);
+            auto picture = model::PixelImage::deserializeFromFile(picturePath);
             ASSERT_TRUE(picture);
             EXPECT_EQ(picture->getImageWidth(), c.cells);
             EXPECT_EQ(picture->getImageHeight(), c.cells);
             EXPECT_LE(picture->getDataMap().size(), 50u);
-            auto state = model::PixelMap::deserializeFromFile(ImportJob::filePath(dir.path(), number, untouched, true));
+            auto state = model::PixelMap::deserializeFromFile(statePath);
             ASSERT_TRUE(state);
             EXPECT_EQ(state->getPixelCount(), c.cells * c.cells);
             EXPECT_EQ(state->getColoredPixelCount(), 0);
@@ -127,11 +121,12 @@ TEST_F(ImportJobTest, WritesTheLibrarysPictureAndAFreshStateTwice) {
 }
 
 TEST_F(ImportJobTest, CancelledJobLeavesNothingAndAGoneJobCleansUpAfterItself) {
-    const std::string crop = dir.file("crop.jpg");
-    writeCrop(crop, 750);
+    writePhoto(dir.file("photo.png"), 800, 800);
+    const auto photo = decode(dir.file("photo.png"));
+    const model::PhotoOptions options = ImportJob::options(whole(*photo), 50);
     {
         ImportJob job;
-        const ImportOutcome out = runToEnd(job, crop, 50, 7, dir.path(), true);
+        const ImportOutcome out = runToEnd(job, photo, options, 7, dir.path(), true);
         EXPECT_EQ(out.status, ImportOutcome::Status::Cancelled);
         EXPECT_EQ(filesLeft(dir.path(), 7), 0);
     }
@@ -139,7 +134,7 @@ TEST_F(ImportJobTest, CancelledJobLeavesNothingAndAGoneJobCleansUpAfterItself) {
         // The owner goes while the worker runs (the overlay removed): the late outcome finds nobody and takes its
         // files back.
         auto job = std::make_unique<ImportJob>();
-        ASSERT_TRUE(job->start(crop, 50, 8, dir.path(), [](const ImportOutcome&) { FAIL() << "owner is gone"; }));
+        ASSERT_TRUE(job->start(photo, options, 8, dir.path(), [](const ImportOutcome&) { FAIL() << "owner is gone"; }));
         job.reset();
         for (int i = 0; i < 20000 && engine::MainThread::pending() == 0; ++i) {
             ::usleep(500);
@@ -149,40 +144,22 @@ TEST_F(ImportJobTest, CancelledJobLeavesNothingAndAGoneJobCleansUpAfterItself) {
     }
 }
 
-// Bad crops are refused with a message key and leave nothing behind.
-TEST_F(ImportJobTest, BadCropFailsWithAMessageAndWritesNothing) {
-    const std::string damaged = dir.file("damaged.jpg");
-    std::string bytes = writeCrop(damaged, 750);
-    const struct {
-        const char* file;
-        std::string content;
-    } cases[] = {
-        {"missing.jpg", ""},
-        {"truncated.jpg", bytes.substr(0, bytes.size() / 3)},
-        {"garbage.jpg", std::string(4096, 'x')},
-        {"empty.jpg", std::string()},
-    };
-    int number = 20;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = dir.file(c.file);
-        if (std::string(c.file) != "missing.jpg") {
-            ASSERT_TRUE(engine::FileUtils::writeFileAtomically(path, c.content));
-        }
-        testsupport::LogCapture log;
-        ImportJob job;
-        const ImportOutcome out = runToEnd(job, path, 50, number, dir.path());
-        EXPECT_EQ(out.status, ImportOutcome::Status::Failed);
-        EXPECT_EQ(out.messageKey, "import:t_failed");
-        EXPECT_EQ(filesLeft(dir.path(), number), 0);
-        ++number;
-    }
+// A crop the photo does not have is refused with a message and leaves nothing behind.
+TEST_F(ImportJobTest, ACropOutsideThePhotoFailsWithAMessage) {
+    writePhoto(dir.file("photo.png"), 800, 600);
+    const auto photo = decode(dir.file("photo.png"));
+    testsupport::LogCapture log;
+    ImportJob job;
+    const ImportOutcome out = runToEnd(job, photo, ImportJob::options({300, 0, 600, 600}, 50), 20, dir.path());
+    EXPECT_EQ(out.status, ImportOutcome::Status::Failed);
+    EXPECT_EQ(out.messageKey, "import:t_failed");
+    EXPECT_EQ(filesLeft(dir.path(), 20), 0);
 }
 
 // A full disk in the middle of the write: a failure with the saving message and no file of the picture left.
 TEST_F(ImportJobTest, FullDiskFailsTheWriteWithoutPartialFiles) {
-    const std::string crop = dir.file("crop.jpg");
-    writeCrop(crop, 800);
+    writePhoto(dir.file("photo.png"), 800, 800);
+    const auto photo = decode(dir.file("photo.png"));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -191,7 +168,7 @@ TEST_F(ImportJobTest, FullDiskFailsTheWriteWithoutPartialFiles) {
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 3000;  // the state file of 80 x 80 cells is far larger
         setrlimit(RLIMIT_FSIZE, &limit);
-        const ImportOutcome out = ImportJob::run(crop, 80, 3, dir.path(), {});
+        const ImportOutcome out = ImportJob::run(*photo, ImportJob::options(whole(*photo), 80), 3, dir.path(), {});
         ::_exit(out.status == ImportOutcome::Status::Failed && out.messageKey == "import:t_savefail" ? 0 : 1);
     }
     int status = 0;
