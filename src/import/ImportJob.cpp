@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
+#include "engine/platform/SettingsStore.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelMap.h"
 
@@ -77,6 +79,7 @@ model::PhotoOptions ImportJob::options(const model::PixelRect& crop, int cellsAc
 ImportOutcome ImportJob::run(const engine::Image& photo, const model::PhotoOptions& options, int importNumber,
                              const std::string& writable, const std::function<bool()>& cancelled) {
     ImportOutcome outcome;
+    outcome.importNumber = importNumber;
     outcome.name = pictureName(importNumber);
     outcome.cellsAcross = options.cells;
     const auto stop = [&] {
@@ -127,6 +130,14 @@ ImportOutcome ImportJob::run(const engine::Image& photo, const model::PhotoOptio
     return outcome;
 }
 
+int ImportJob::takeImportNumber() {
+    static std::mutex taking;
+    std::lock_guard<std::mutex> lock(taking);
+    engine::SettingsStore* settings = engine::SettingsStore::getInstance();
+    const int number = settings->getIntegerForKey(kCountKey, 0) + 1;
+    return number > 0 && settings->setIntegerForKey(kCountKey, number) ? number : 0;
+}
+
 bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options, int importNumber,
                       const std::string& writable, DoneCallback done) {
     if (running_ || !photo) {
@@ -139,19 +150,23 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
     shared_->owner = this;
     done_ = std::move(done);
     writable_ = writable;
-    importNumber_ = importNumber;
     running_ = true;
     std::shared_ptr<Shared> shared = shared_;
     // Only plain copies and the shared flag go to the worker.
     std::thread([shared, photo = std::move(photo), options, importNumber, writable] {
-        ImportOutcome outcome =
-            run(*photo, options, importNumber, writable, [&shared] { return shared->cancelled.load(); });
-        engine::MainThread::post([shared, writable, importNumber, outcome = std::move(outcome)]() mutable {
+        ImportOutcome outcome;
+        const int number = importNumber > 0 ? importNumber : takeImportNumber();
+        if (number <= 0) {
+            outcome = failed(outcome, "import:t_savefail", "the import count cannot be saved");
+        } else {
+            outcome = run(*photo, options, number, writable, [&shared] { return shared->cancelled.load(); });
+        }
+        engine::MainThread::post([shared, writable, outcome = std::move(outcome)]() mutable {
             if (shared->owner) {
                 shared->owner->finish(std::move(outcome));
             } else if (outcome.ok()) {
                 // The overlay went while the worker ran: its files must not stay behind unlisted.
-                removeFiles(writable, importNumber);
+                removeFiles(writable, outcome.importNumber);
             }
         });
     }).detach();
@@ -169,7 +184,7 @@ void ImportJob::finish(ImportOutcome outcome) {
     if (shared_ && shared_->cancelled && outcome.status != ImportOutcome::Status::Failed) {
         // Cancelled after the write had begun: take the files back so that nothing is left.
         if (outcome.ok()) {
-            removeFiles(writable_, importNumber_);
+            removeFiles(writable_, outcome.importNumber);
         }
         outcome.status = ImportOutcome::Status::Cancelled;
     }

@@ -20,6 +20,7 @@ struct ImportOutcome {
         Failed,     // nothing is left on disk; messageKey says why in the player's words
     };
     Status status = Status::Failed;
+    int importNumber = 0;    // 0 when none was taken
     std::string name;        // "Import/pic_N" (also set when not done)
     std::string messageKey;  // a message-table key when failed
     std::string error;       // the technical reason, for the log
@@ -58,6 +59,15 @@ public:
     /// cells across of options. False when a job is already running.
     bool start(std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options, int importNumber,
                const std::string& writable, DoneCallback done);
+    /// The same, with the next import number taken on the worker from the settings key "importPicCount" (the last
+    /// number used), written back at once so that a number is never used twice.
+    bool start(std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options,
+               const std::string& writable, DoneCallback done) {
+        return start(std::move(photo), options, 0, writable, std::move(done));
+    }
+    static constexpr const char* kCountKey = "importPicCount";
+    /// Takes the next import number (0 when the count cannot be saved). Any thread.
+    static int takeImportNumber();
     /// Asks the worker to stop; whatever it has written is removed when its outcome arrives, which then reports
     /// Cancelled. The callback still runs once.
     void cancel();
@@ -76,7 +86,6 @@ private:
     std::shared_ptr<Shared> shared_;
     DoneCallback done_;
     std::string writable_;
-    int importNumber_ = 0;
     bool running_ = false;
 };
 

@@ -13,7 +13,6 @@
 #include "engine/director/EventListener.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "framework/layout/KZLayerJson.h"
@@ -388,15 +387,9 @@ void ImportLayer::onDifficultyNextButtonClick() {
             page->addChild(spinner, kSpinnerZ);
         }
     }
-    // The number is taken when the conversion starts, so it is never used twice.
-    engine::SettingsStore* settings = engine::SettingsStore::getInstance();
-    importNumber_ = settings->getIntegerForKey(kCountKey, 0) + 1;
-    if (!settings->setIntegerForKey(kCountKey, importNumber_)) {
-        fail("import:t_savefail");
-        return;
-    }
+    // The worker takes the import number (a settings write, which waits for the disk) so that the frame does not.
     const std::string writable = engine::FileUtils::getInstance()->getWritablePath();
-    job_.start(photo_, ImportJob::options(crop_, cellsAcross_), importNumber_, writable,
+    job_.start(photo_, ImportJob::options(crop_, cellsAcross_), writable,
                [this](const ImportOutcome& outcome) { onConverted(outcome); });
 }
 
@@ -409,6 +402,7 @@ void ImportLayer::onConverted(const ImportOutcome& outcome) {
         return;
     }
     stage_ = Stage::Finished;
+    importNumber_ = outcome.importNumber;
     const std::string writable = engine::FileUtils::getInstance()->getWritablePath();
     const int number = importNumber_;
     leave(0.05f, [this, writable, number] {

@@ -40,7 +40,6 @@ public:
     static constexpr float kCropSide = 768.0f;
     /// A photo whose short side has fewer pixels cannot give the largest grid.
     static constexpr int kMinPhotoSide = kMaxCells;
-    static constexpr const char* kCountKey = "importPicCount";
 
     enum class Stage { Crop, Difficulty, Converting, Finished, Cancelled, Failed };
     using GotPictureCallback = std::function<void(const std::string&)>;
