@@ -63,6 +63,10 @@ ImportLayer::~ImportLayer() {
     if (backKey_) {
         engine::Director::getInstance()->getEventDispatcher().removeEventListener(backKey_.get());
     }
+    // The photo's and the crop's textures are large and of no use once the overlay is gone.
+    if (photo_) {
+        engine::TextureCache::getInstance()->removeTextureForKey(path_);
+    }
     if (cropTexture_) {
         engine::TextureCache::getInstance()->removeTextureForKey(kCropTextureKey);
     }
