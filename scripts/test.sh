@@ -35,6 +35,7 @@ echo "== worker-thread suites under ThreadSanitizer"
 tsan_targets=(test_engine_platform:* test_engine_network:* test_engine_base:* "test_engine_render:TextureCache*")
 tsan_targets+=(test_network:*)  # content-update downloads and the portal's requests
 tsan_targets+=("test_framework:KZPreload*")  # layout preloading workers and the skeleton-data cache
+tsan_targets+=("test_import:*")  # the photo import's conversion worker
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIXELART_WERROR=ON -DPIXELART_TSAN=ON \
     -DPIXELART_BENCH=OFF >/dev/null
 for entry in "${tsan_targets[@]}"; do

@@ -346,7 +346,128 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size, bool headerOnly) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     format_ = PixelFormat::RGB888;
+    // Phone cameras store the sensor's rows and say in EXIF how to turn them; the player expects the photo upright.
+    applyOrientation(readJpegOrientation(data, size));
     return true;
+}
+
+int Image::readJpegOrientation(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+        return 1;
+    }
+    size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF) {
+            return 1;
+        }
+        const uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) {  // image data or end: no EXIF before it
+            return 1;
+        }
+        const size_t length = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
+        if (length < 2 || pos + 2 + length > size) {
+            return 1;
+        }
+        const uint8_t* seg = data + pos + 4;
+        const size_t segSize = length - 2;
+        if (marker == 0xE1 && segSize >= 14 && std::memcmp(seg, "Exif\0\0", 6) == 0) {
+            const uint8_t* tiff = seg + 6;
+            const size_t tiffSize = segSize - 6;
+            bool little = false;
+            if (tiff[0] == 'I' && tiff[1] == 'I') {
+                little = true;
+            } else if (!(tiff[0] == 'M' && tiff[1] == 'M')) {
+                return 1;
+            }
+            auto u16 = [&](size_t at) -> uint32_t {
+                return little ? (tiff[at] | (tiff[at + 1] << 8)) : ((tiff[at] << 8) | tiff[at + 1]);
+            };
+            auto u32 = [&](size_t at) -> uint32_t {
+                return little ? (u16(at) | (u16(at + 2) << 16)) : ((u16(at) << 16) | u16(at + 2));
+            };
+            if (u16(2) != 42) {
+                return 1;
+            }
+            const uint32_t ifd = u32(4);
+            if (ifd < 8 || static_cast<size_t>(ifd) + 2 > tiffSize) {
+                return 1;
+            }
+            const uint32_t count = u16(ifd);
+            for (uint32_t i = 0; i < count; ++i) {
+                const size_t entry = static_cast<size_t>(ifd) + 2 + static_cast<size_t>(i) * 12;
+                if (entry + 12 > tiffSize) {
+                    return 1;
+                }
+                if (u16(entry) == 0x0112) {
+                    // SHORT, one value, stored in the first two bytes of the value field.
+                    if (u16(entry + 2) != 3 || u32(entry + 4) != 1) {
+                        return 1;
+                    }
+                    const uint32_t value = u16(entry + 8);
+                    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+                }
+            }
+            return 1;
+        }
+        pos += 2 + length;
+    }
+    return 1;
+}
+
+void Image::applyOrientation(int orientation) {
+    if (orientation < 2 || orientation > 8 || pixels_.empty()) {
+        return;
+    }
+    const int w = width_;
+    const int h = height_;
+    const bool swap = orientation >= 5;
+    const int outW = swap ? h : w;
+    const int outH = swap ? w : h;
+    const size_t bpp = static_cast<size_t>(getBytesPerPixel());
+    std::vector<uint8_t> out(pixels_.size());
+    for (int y = 0; y < outH; ++y) {
+        for (int x = 0; x < outW; ++x) {
+            int sx = x;
+            int sy = y;
+            switch (orientation) {
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                default:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;  // 8
+            }
+            std::memcpy(&out[(static_cast<size_t>(y) * outW + x) * bpp],
+                        &pixels_[(static_cast<size_t>(sy) * w + sx) * bpp], bpp);
+        }
+    }
+    pixels_ = std::move(out);
+    width_ = outW;
+    height_ = outH;
 }
 
 // --- JpegRowReader ---------------------------------------------------------------------------------------------

@@ -53,6 +53,10 @@ public:
     /// False with the reason when the header is unreadable or above the pixel limit.
     static bool readSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error);
 
+    /// The EXIF orientation (1 to 8) of JPEG bytes, from the first APP1 "Exif" segment before the image data; 1 when
+    /// there is none or it cannot be read. Reads only inside the segment's stated length.
+    static int readJpegOrientation(const uint8_t* data, size_t size);
+
     /// Encodes as PNG (keeps alpha when the image has it).
     bool encodePNG(std::string& out) const;
     /// Encodes as JPEG (alpha dropped), quality 1..100.
@@ -64,6 +68,8 @@ private:
     bool decodePNG(const uint8_t* data, size_t size, bool headerOnly = false);
     bool decodeJPEG(const uint8_t* data, size_t size, bool headerOnly = false);
     bool fail(std::string message);
+    /// Turns the pixels upright for an EXIF orientation (2 to 8; others change nothing).
+    void applyOrientation(int orientation);
 
     int width_ = 0;
     int height_ = 0;

@@ -1,0 +1,3 @@
+if(TARGET import)
+    pixelart_bench(bench_import SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImportBench.cpp LIBS import)
+endif()
