@@ -52,6 +52,10 @@ KZLayoutSkeletonHooks skeletonNodeHooks() {
 
 }  // namespace
 
+KZLayoutSkeletonHooks KZLayerJson::defaultSkeletonHooks() {
+    return skeletonNodeHooks();
+}
+
 KZLayoutSkeletonHooks& KZLayerJson::skeletonHooks() {
     static KZLayoutSkeletonHooks hooks = skeletonNodeHooks();
     return hooks;

@@ -94,6 +94,8 @@ public:
 
     /// The skeleton hooks (see KZLayoutSkeletonHooks); the skeleton module assigns them at start-up.
     static KZLayoutSkeletonHooks& skeletonHooks();
+    /// The hooks skeletonHooks() starts with: skeleton records build a KZSkeletonAnimation.
+    static KZLayoutSkeletonHooks defaultSkeletonHooks();
 
     const std::string& getJsonFileName() const { return jsonFileName_; }
 

@@ -15,7 +15,7 @@ void LayoutTest::SetUp() {
 }
 
 void LayoutTest::TearDown() {
-    framework::KZLayerJson::skeletonHooks() = {};
+    framework::KZLayerJson::skeletonHooks() = framework::KZLayerJson::defaultSkeletonHooks();
     TouchTest::TearDown();
 }
 
