@@ -1,5 +1,7 @@
 #include "ConvertTool.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,8 +82,53 @@ std::string joinPath(const std::string& dir, const std::string& file) {
     return dir.empty() || dir.back() == '/' ? dir + file : dir + "/" + file;
 }
 
+// The photo's bytes: the file mapped read-only where the system can, else read into memory.
+class PhotoBytes {
+public:
+    PhotoBytes() = default;
+    ~PhotoBytes() { release(); }
+    PhotoBytes(const PhotoBytes&) = delete;
+    PhotoBytes& operator=(const PhotoBytes&) = delete;
+
+    // Maps path (a regular file of size bytes) read-only, its pages filled at once: no copy and no fault per page.
+    bool map(const std::string& path, size_t size) {
+        if (size == 0) {
+            return false;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED) {
+            return false;
+        }
+        mapped_ = p;
+        size_ = size;
+        return true;
+    }
+    std::string& text() { return text_; }
+    const uint8_t* data() const {
+        return mapped_ ? static_cast<const uint8_t*>(mapped_) : reinterpret_cast<const uint8_t*>(text_.data());
+    }
+    size_t size() const { return mapped_ ? size_ : text_.size(); }
+    void release() {
+        if (mapped_) {
+            ::munmap(mapped_, size_);
+            mapped_ = nullptr;
+        }
+        text_ = std::string();
+    }
+
+private:
+    void* mapped_ = nullptr;
+    size_t size_ = 0;
+    std::string text_;
+};
+
 // Reads the photo's bytes, or says why not.
-bool readPhoto(const std::string& path, std::string& bytes, Failure& failure) {
+bool readPhoto(const std::string& path, PhotoBytes& bytes, Failure& failure) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         failure.message = "cannot open " + path + ": no such file";
@@ -95,7 +142,10 @@ bool readPhoto(const std::string& path, std::string& bytes, Failure& failure) {
         failure.message = "cannot use " + path + ": the file is larger than 256 MiB";
         return false;
     }
-    if (!engine::FileUtils::getInstance()->getContents(fs::absolute(path).string(), bytes)) {
+    if (bytes.map(path, size_t(st.st_size))) {
+        return true;
+    }
+    if (!engine::FileUtils::getInstance()->getContents(fs::absolute(path).string(), bytes.text())) {
         failure.message = "cannot read " + path;
         return false;
     }
@@ -109,7 +159,7 @@ bool validName(const std::string& name) {
 int runPhoto(const Options& o, std::ostream& out, std::ostream& err) {
     QuietLog log;
     Failure failure;
-    std::string bytes;
+    PhotoBytes bytes;
     if (!readPhoto(o.photo, bytes, failure)) {
         err << "pixelart-convert: " << failure.message << "\n";
         return 1;
@@ -126,14 +176,13 @@ int runPhoto(const Options& o, std::ostream& out, std::ostream& err) {
     options.hasCrop = o.hasCrop;
     options.crop = o.crop;
     options.importSide = kImportSide;
-    const model::PhotoResult result =
-        model::PhotoPipeline::convertEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+    const model::PhotoResult result = model::PhotoPipeline::convertEncoded(bytes.data(), bytes.size(), options);
     if (!result.ok()) {
         const bool badOptions = result.status == model::PhotoResult::Status::BadOptions;
         err << "pixelart-convert: " << (badOptions ? "" : "cannot use " + o.photo + ": ") << result.error << "\n";
         return badOptions ? 2 : 1;
     }
-    bytes = std::string();
+    bytes.release();
     const model::PixelImage& picture = *result.picture;
     std::ostringstream what;
     what << o.photo << ": " << result.photoWidth << "x" << result.photoHeight << " pixels";

@@ -4,6 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/base/Log.h"
 #include "engine/platform/Image.h"
@@ -796,15 +802,66 @@ void logReplacements(size_t count) {
 
 // --- RowScan -------------------------------------------------------------------------------------------------------
 
-void RowScan::FreeBoxes::operator()(void* p) const {
-    std::free(p);
+namespace {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+constexpr size_t kHugePage = size_t(2) << 20;
+#endif
+
+}  // namespace
+
+void* RowScan::Zeroed::allocate(size_t bytes) {
+    bytes_ = 0;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A large region on 2 MB pages where the system allows it: one fault fills what would otherwise take hundreds
+    // of 4 KB faults.
+    if (bytes >= kHugePage / 4) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            auto* raw = static_cast<uint8_t*>(p);
+            const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+            uint8_t* aligned = raw + ((kHugePage - at % kHugePage) % kHugePage);
+            if (aligned > raw) {
+                munmap(raw, size_t(aligned - raw));
+            }
+            const size_t tail = size_t(raw + rounded + kHugePage - (aligned + rounded));
+            if (tail) {
+                munmap(aligned + rounded, tail);
+            }
+            madvise(aligned, rounded, MADV_HUGEPAGE);
+            bytes_ = rounded;
+            data_ = aligned;
+            return data_;
+        }
+    }
+#endif
+    data_ = std::calloc(bytes, 1);
+    if (!data_) {
+        throw std::bad_alloc();
+    }
+    return data_;
+}
+
+RowScan::Zeroed::~Zeroed() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes_) {
+        munmap(data_, bytes_);
+        return;
+    }
+#endif
+    std::free(data_);
 }
 
 RowScan::RowScan(int width, int height, int bytesPerPixel)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), bpp_(bytesPerPixel) {
-    // Zeroed by the system: the pages of boxes no pixel falls into are never touched.
-    packed_.reset(std::calloc(kBoxCount, sizeof(uint64_t)));
-    ids_.reset(new uint16_t[size_t(width_) * size_t(height_) + 1]);
+    // The box counters and every pixel's box in one zeroed region: the pages of boxes no pixel falls into are never
+    // touched.
+    const size_t packedBytes = size_t(kBoxCount) * sizeof(uint64_t);
+    const size_t pixels = size_t(width_) * size_t(height_) + 1;
+    auto* base = static_cast<uint8_t*>(memory_.allocate(packedBytes + pixels * sizeof(uint16_t)));
+    packed_ = reinterpret_cast<uint64_t*>(base);
+    ids_ = reinterpret_cast<uint16_t*>(base + packedBytes);
     lows_.resize(size_t(width_) + 16);
 }
 
@@ -882,8 +939,8 @@ const std::array<uint64_t, 512> kLowAdd = [] {
 
 template <int Bpp>
 void RowScan::add(const uint8_t* row) {
-    uint64_t* packed = static_cast<uint64_t*>(packed_.get());
-    uint16_t* ids = ids_.get() + size_t(rowsDone_) * size_t(width_);
+    uint64_t* packed = packed_;
+    uint16_t* ids = ids_ + size_t(rowsDone_) * size_t(width_);
     uint16_t* lows = lows_.data();
     if constexpr (Bpp == 3) {
 #ifdef PIXELART_X86_KERNELS
@@ -932,7 +989,7 @@ void RowScan::add(const uint8_t* row) {
 void RowScan::spill(uint32_t box) {
     // The 16-bit fields of a box are emptied into full counters before they could overflow (7 x kSpillAt < 65536).
     // That happens once per kSpillAt pixels at most, so a short list does.
-    uint64_t& e = static_cast<uint64_t*>(packed_.get())[box];
+    uint64_t& e = packed_[box];
     auto it = std::find_if(wide_.begin(), wide_.end(), [&](const auto& w) { return w.first == box; });
     if (it == wide_.end()) {
         it = wide_.insert(wide_.end(), {box, Box{}});
@@ -964,7 +1021,7 @@ std::unique_ptr<PixelImage> RowScan::finish(int maxColors, int blockSize, bool& 
         !ENGINE_CHECK(rowsDone_ == height_, "every row must be given before the scan is finished")) {
         return nullptr;
     }
-    const uint64_t* packed = static_cast<const uint64_t*>(packed_.get());
+    const uint64_t* packed = packed_;
     // The boxes met, in order: a mark per box is cheaper than sorting the list.
     std::vector<uint8_t> met(kBoxCount, 0);
     for (uint32_t box : present_) {
@@ -1005,7 +1062,7 @@ std::unique_ptr<PixelImage> RowScan::finish(int maxColors, int blockSize, bool& 
     }
     const std::vector<uint16_t> table = paletteTable(colors);
     std::vector<uint16_t> cells(size_t(cols * rows));
-    tallyBoxBlocks(ids_.get(), width_, height_, bs, table.data(), colors.colors.size(), cols, rows, cells);
+    tallyBoxBlocks(ids_, width_, height_, bs, table.data(), colors.colors.size(), cols, rows, cells);
     return buildPicture(cells, colors.colors, cols, rows);
 }
 

@@ -65,21 +65,32 @@ private:
     template <int Bpp>
     void add(const uint8_t* row);
     void spill(uint32_t box);
-    struct FreeBoxes {
-        void operator()(void* p) const;
+    // A zeroed allocation, freed with the scan.
+    class Zeroed {
+    public:
+        Zeroed() = default;
+        ~Zeroed();
+        Zeroed(const Zeroed&) = delete;
+        Zeroed& operator=(const Zeroed&) = delete;
+        void* allocate(size_t bytes);
+
+    private:
+        void* data_ = nullptr;
+        size_t bytes_ = 0;  // mapped length, 0 when from the heap
     };
 
     int width_;
     int height_;
     int bpp_;
     int rowsDone_ = 0;
+    Zeroed memory_;
     // Per box, 16 bits each of its pixel count and the sums of their low red, green and blue bits; emptied into
-    // wide_ before they overflow. Zeroed by the system, so boxes no pixel falls into cost no memory.
-    std::unique_ptr<void, FreeBoxes> packed_;
+    // wide_ before they overflow. Boxes no pixel falls into cost no memory.
+    uint64_t* packed_ = nullptr;
+    uint16_t* ids_ = nullptr;  // every pixel's box, or kBoxCount when transparent
     std::vector<std::pair<uint32_t, Box>> wide_;
-    std::vector<uint32_t> present_;    // every box met, in the order met
-    std::unique_ptr<uint16_t[]> ids_;  // every pixel's box, or kBoxCount when transparent
-    std::vector<uint16_t> lows_;       // the current row's low bits
+    std::vector<uint32_t> present_;  // every box met, in the order met
+    std::vector<uint16_t> lows_;     // the current row's low bits
 };
 
 /// The readable view of an image's pixels; valid is false when the buffer is shorter than its size says.

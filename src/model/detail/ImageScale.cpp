@@ -136,8 +136,13 @@ void verticalSumScalar(const uint32_t* const* h, const uint32_t* weight, int cou
 __attribute__((target("ssse3"))) void horizontalPairsSsse3(const uint8_t* src, const int* first, const int16_t* pairs,
                                                            int width, int srcWidth, uint32_t* h) {
     const __m128i pick = _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+    // first never decreases, so the pixels whose load stays inside the row are the leading ones.
+    int end = width;
+    while (end > 0 && size_t(first[end - 1]) * 3 + 8 > size_t(srcWidth) * 3) {
+        --end;
+    }
     int ox = 0;
-    for (; ox < width && size_t(first[ox]) * 3 + 8 <= size_t(srcWidth) * 3; ++ox) {
+    for (; ox < end; ++ox) {
         const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + size_t(first[ox]) * 3));
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 8 * ox));
         // The fourth lane is zero and lands on the next pixel's first element, which that pixel then writes.
