@@ -201,6 +201,36 @@ TEST(BoardPanZoomTest, FitScaleIsTheTighterOfWidthAndHeight) {
     }
 }
 
+TEST_F(GameSceneTest, BothMainLayoutsCarryEveryNodeOfTheScreens) {
+    for (const char* file : {"game/json/p001_mainScene.json", "game/json/p001_mainScenePad.json"}) {
+        SCOPED_TRACE(file);
+        framework::KZLayerJson* layout = framework::KZLayerJsonEx::create(file);
+        ASSERT_NE(layout, nullptr);
+        scene->addChild(layout);
+        GameScene::Setup setup;
+        setup.layout = layout;
+        setup.visibleRect = engine::Director::getInstance()->getVisibleRect();
+        std::unique_ptr<GameScene> game = GameScene::create(setup);
+        ASSERT_NE(game, nullptr);
+        ShareScene::Setup shareSetup;
+        shareSetup.layout = layout;
+        shareSetup.gameScene = game.get();
+        EXPECT_NE(ShareScene::create(shareSetup), nullptr);
+        EXPECT_NE(layout->getSubLabel("num"), nullptr);
+        EXPECT_NE(layout->getSubLayer("gameSceneShareBtn"), nullptr);
+        EXPECT_NE(layout->getSubSprite("gameSceneBackBtn"), nullptr);
+        EXPECT_NE(layout->getSubSprite("shareBackBtn"), nullptr);
+        EXPECT_NE(layout->getSubSprite("shareShareBtn"), nullptr);
+        EXPECT_NE(layout->getSubLayer("mainScene"), nullptr);
+        layout->removeFromParent();
+    }
+    // A layout without the screen's nodes gives no screen.
+    GameScene::Setup bare;
+    bare.layout = framework::KZLayerJsonEx::create("game/json/confirm.json");
+    ASSERT_NE(bare.layout, nullptr);
+    EXPECT_EQ(GameScene::create(bare), nullptr);
+}
+
 TEST_F(GameSceneTest, OpeningBuildsBoardAndStripAndSlidesIn) {
     open(kPicture, 2);
     framework::KZLayer* screen = game_->getGameSceneLayer();
