@@ -284,6 +284,7 @@ bool GameScene::updateGameSceneByFileName(const std::string& name) {
         panZoom_->reset(nullptr, getMinScale());
     }
     selectedPen_ = nullptr;
+    pictureOpen_ = false;
 
     const std::string picturePath = GameUtils::getLb1FilePath(name);
     const std::string statePath = GameUtils::getLb2FilePath(name);
@@ -340,6 +341,7 @@ bool GameScene::updateGameSceneByFileName(const std::string& name) {
     updateColorBrush(false);
     updateColorBrushByCount(false);
     buildPenStrip();
+    pictureOpen_ = true;
     return true;
 }
 
@@ -514,6 +516,7 @@ void GameScene::onGameSceneBackBtnClicked() {
     }
     sendColorEndEvent(true);
     inGame_ = false;
+    pictureOpen_ = false;
     if (setup_.showAds) {
         setup_.showAds(false);
     }
@@ -555,7 +558,9 @@ void GameScene::onGameSceneBackBtnClicked() {
 }
 
 void GameScene::savePictureData() {
-    if (!board_ || !inGame_) {
+    // Also while the share screen covers the picture (the visit's flag is down then): its progress would otherwise
+    // be lost if the app is ended in the background.
+    if (!board_ || !pictureOpen_) {
         return;
     }
     const char* listKey = isImport_ ? data::GameSaveData::kImportsName : data::GameSaveData::kWorksName;
@@ -581,9 +586,12 @@ bool GameScene::captureGameScene(const std::string& path) {
          {"mainSceneBg", "gameSceneBackBtn", "gameSceneShareBtn", "gameScenenFuncLayer", "penItemModel"}) {
         hide(name);
     }
-    for (const std::string& name : setup_.captureHidden) {
-        hide(name);
-    }
+    // Drawn from this screen's layer alone, at its place: the share screen may cover it, or it may have slid away
+    // and hidden.
+    const bool shown = gameScene_->isVisible();
+    const Vec2 at = gameScene_->getPosition();
+    gameScene_->setVisible(true);
+    gameScene_->setPosition(gameScene_->getSavedPosition());
 
     gameLayer_->setScale(getMinScale());
     Vec2 low = board_->getLeftBottomPos()->getPositionWorld();
@@ -596,9 +604,11 @@ bool GameScene::captureGameScene(const std::string& path) {
         low = board_->getLeftBottomPos()->getPositionWorld();
         high = board_->getRightTopPos()->getPositionWorld();
         const engine::Rect area(low.x, low.y, high.x - low.x, high.y - low.y);
-        saved =
-            KZUtils::captureScreen(layout_, area, false) != nullptr && KZUtils::saveLastScreenShot(path, false, false);
+        saved = KZUtils::captureScreen(gameScene_, area, false) != nullptr &&
+                KZUtils::saveLastScreenShot(path, false, false);
     }
+    gameScene_->setPosition(at);
+    gameScene_->setVisible(shown);
     for (Node* n : hidden) {
         n->setVisible(true);
     }

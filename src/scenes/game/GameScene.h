@@ -51,9 +51,6 @@ public:
         engine::Rect visibleRect;
         /// Height of the host's banner ad at the top, points.
         float adsHeight = 0.0f;
-        /// Nodes of the layout hidden while a thumbnail is taken besides the screen's own (gallery templates).
-        std::vector<std::string> captureHidden = {"picItemModel", "picItemModelImport", "mainPicItemModel",
-                                                  "classifyItemModel", "adsBannerModel"};
         /// The host's banner ad: true shows it, false hides it. Empty: nothing.
         std::function<void(bool)> showAds;
         /// After the save on leaving: the gallery tab (1, 2, 3) the picture was opened from needs refreshing.
@@ -85,11 +82,13 @@ public:
 
     /// Every frame: board layers for the zoom, button fade, play time.
     void update(float dt);
-    /// Saves the open picture and its thumbnail without leaving (the app goes to the background).
+    /// Saves the open picture and its thumbnail without leaving (the app goes to the background), also while the
+    /// share screen covers this one.
     void savePictureData();
     /// Ends the accounting of a colouring visit (play time into the saved progress).
     void sendColorEndEvent(bool reset);
-    /// Writes the thumbnail of the open picture (the board alone, 256 units wide) to path; false when it could not.
+    /// Writes the thumbnail of the open picture (the board alone, 256 units wide, drawn from this screen's layer
+    /// only, so whatever covers it is left out) to path; false when it could not.
     bool captureGameScene(const std::string& path);
     /// The back button: saves, photographs, refreshes the gallery tab and slides back.
     void onGameSceneBackBtnClicked();
@@ -109,6 +108,8 @@ public:
     const std::string& getCurrentPicture() const { return currentPicture_; }
     bool getIsImport() const { return isImport_; }
     bool getInGame() const { return inGame_; }
+    /// A picture is open: from a successful opening until the back button.
+    bool isPictureOpen() const { return pictureOpen_; }
     /// The share screen clears it while it covers this screen and sets it again on return.
     void setInGame(bool on) { inGame_ = on; }
     float getPlayTime() const { return playTime_; }
@@ -150,6 +151,7 @@ private:
     std::string currentPicture_;
     bool isImport_ = false;
     bool inGame_ = false;
+    bool pictureOpen_ = false;
     float playTime_ = 0.0f;
     bool firstCompletion_ = false;
     int currentTab_ = 1;

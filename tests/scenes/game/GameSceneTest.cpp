@@ -14,6 +14,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "framework/layout/KZLayerJsonEx.h"
 #include "framework/nodes/KZLayer.h"
@@ -463,6 +464,11 @@ TEST_F(GameSceneTest, ShareCapturesTheBoardAndHandsTheFileToTheHost) {
     ASSERT_EQ(host_.callsWithCode(8).size(), 1u);
     EXPECT_EQ(KZUtils::split(host_.callsWithCode(8)[0].text, '|')[1], ShareScene::shareImagePath());
 
+    // Sent to the background while the share screen covers the picture: it is still saved, and drawn.
+    game_->savePictureData();
+    expectShowsColouredCells(decode(dir_.file("writable/picture/Animals/pic_01.png")), true);
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(dir_.file("writable/pictureData/Animals/pic_01.qm2")));
+
     tapAt(buttonWorld("shareBackBtn"));
     EXPECT_TRUE(game_->getInGame());
     wait(0.3f);
@@ -470,6 +476,20 @@ TEST_F(GameSceneTest, ShareCapturesTheBoardAndHandsTheFileToTheHost) {
     EXPECT_FALSE(share_->getShareSceneLayer()->isVisible());
     EXPECT_GT(game_->getPlayTime(), paused);
     EXPECT_EQ(ads_.back(), true);
+
+    // Shared again after more colouring: the file is rewritten and the screen shows the new one, not the cached.
+    engine::Texture2D* before = pic->getTexture();
+    const int coloured = map().getColoredPixelCount();
+    zoomJustIn();
+    tapAt(cellWorld(20, 20));
+    wait(1.0f);
+    ASSERT_GT(map().getColoredPixelCount(), coloured);
+    game_->getGameLayer()->setScale(game_->getMinScale());
+    frames(2);
+    tapAt(buttonWorld("gameSceneShareBtn"));
+    wait(0.3f);
+    EXPECT_NE(pic->getTexture(), before);
+    expectShowsColouredCells(decode(ShareScene::shareImagePath()), true);
 }
 
 }  // namespace
