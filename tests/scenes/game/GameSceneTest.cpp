@@ -253,6 +253,25 @@ TEST_F(GameSceneTest, OpeningBuildsBoardAndStripAndSlidesIn) {
     ASSERT_NE(game_->getSelectedPen(), nullptr);
     EXPECT_TRUE(game_->getSelectedPen()->getChildByName("cell_shadow")->isVisible());
 
+    // A tap on the second pen selects number 2 and puts the brush down; the brush then takes the selection away.
+    engine::Node* firstPen = game_->getSelectedPen();
+    engine::Node* second = strip->getItem(1)->getContentNode();
+    const engine::Rect secondBox = strip->getItem(1)->getContentBase()->getContentRectInWorld();
+    const Vec2 secondAt(secondBox.getMidX(), secondBox.getMidY());
+    tapAt(secondAt);
+    EXPECT_EQ(game_->getSelectedPen(), second);
+    EXPECT_EQ(board()->getSelectedNumber(), 2);
+    EXPECT_TRUE(second->getChildByName("cell_shadow")->isVisible());
+    EXPECT_FALSE(firstPen->getChildByName("cell_shadow")->isVisible());
+    tapAt(buttonWorld("penPaint"));
+    EXPECT_EQ(game_->getBrushButton()->getTag(), 1);
+    EXPECT_TRUE(board()->getState().isBrushOn());
+    EXPECT_EQ(game_->getSelectedPen(), nullptr);
+    EXPECT_FALSE(second->getChildByName("cell_shadow")->isVisible());
+    tapAt(secondAt);
+    EXPECT_EQ(game_->getBrushButton()->getTag(), 0);
+    EXPECT_FALSE(board()->getState().isBrushOn());
+
     // Opening it again replaces the board, keeps one list entry and one strip.
     board::PixelDisplay* first = board();
     open(kPicture, 2);
