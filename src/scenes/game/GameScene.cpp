@@ -118,7 +118,11 @@ bool GameScene::init() {
                          layout_->getJsonFileName().c_str());
         return false;
     }
+    // The gallery layer slides aside while a picture is open and comes back to where the layout put it.
     gallery_ = layout_->getSubLayer("mainScene");
+    if (gallery_ != nullptr) {
+        gallery_->saveCurrentPosition();
+    }
     panZoom_ = std::make_unique<BoardPanZoom>(gameLayer_, visible_);
 
     // A screen-filling layer a hundred times the window: its rectangle is the game layer's touch area (touches

@@ -62,7 +62,6 @@ protected:
         layout_->setAnchorPoint(Vec2(0.5f, 0.5f));
         layout_->setPosition(Vec2(768 / 2.0f, 1663 / 2.0f));
         scene->addChild(layout_);
-        layout_->getSubLayer("mainScene")->saveCurrentPosition();
 
         GameScene::Setup setup;
         setup.layout = layout_;
