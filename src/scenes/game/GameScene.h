@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
