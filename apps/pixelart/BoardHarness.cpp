@@ -1,6 +1,5 @@
 #include "BoardHarness.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "board/PixelDisplay.h"
@@ -19,6 +18,7 @@
 #include "framework/scroll/KZScrollItem.h"
 #include "framework/scroll/KZScrollLayer.h"
 #include "model/PicturePaths.h"
+#include "scenes/game/BoardPanZoom.h"
 
 namespace pixelart {
 
@@ -32,8 +32,6 @@ using model::PicturePaths;
 namespace {
 constexpr float kCellUnits = 128.0f;
 constexpr float kPenSize = 120.0f;
-constexpr float kBoundMargin = 230.0f;
-constexpr int kSnapTag = 180110;
 }  // namespace
 
 std::unique_ptr<BoardHarness> BoardHarness::create(const std::string& picture, std::string* error) {
@@ -91,50 +89,23 @@ bool BoardHarness::build(const std::string& picture, std::string& error) {
     // The colouring screen's fit: the whole picture inside the visible area less the margins.
     const float w = kCellUnits * static_cast<float>(map->getImageWidth());
     const float h = kCellUnits * static_cast<float>(map->getImageHeight());
-    const float fx = (visible_.size.width - 100.0f) / w;
-    const float fy = (visible_.size.height - 300.0f) / h;
-    minScale_ = std::min(fx, fy);
+    minScale_ = scenes::BoardPanZoom::fitScale(visible_, w, h);
 
     gameLayer_ = KZLayer::create();
     gameLayer_->setContentSize(visible_.size);
-    gameLayer_->setPosition(visible_.origin);
     gameLayer_->setAnchorPoint(Vec2(0.5f, 0.5f));
     gameLayer_->setIgnoreAnchorPointForPosition(false);
     gameLayer_->setPosition(Vec2(visible_.getMidX(), visible_.getMidY()));
-    gameLayerHome_ = gameLayer_->getPosition();
-    gameLayer_->setScale(minScale_);
+    gameLayer_->saveCurrentPosition();
     gameLayer_->setClickEffect(false);
     gameLayer_->setMoveEffect(false);
-    gameLayer_->setZoomMinScale(minScale_ - 0.05f);
-    gameLayer_->setZoomMaxScale(maxScale_ + 0.05f);
     gameLayer_->setZoomAble(true, true);
     gameLayer_->setCustomizeTouchRect(engine::Rect(0, 0, visible_.size.width, visible_.size.height), true);
-    gameLayer_->setOnTouchAble([this](Node*, KZTouchEvent& e) {
-        gameLayer_->setZoomAble(true, true);
-        lastTouchPoint_ = e.touch->getLocation();
-        return true;
-    });
-    gameLayer_->setOnWillMoveTo([this](Node*, KZTouchEvent& e) {
-        pan(e);
-        return false;
-    });
-    gameLayer_->setOnTouchEnded([this](Node*, KZTouchEvent&) {
-        const float s = gameLayer_->getScale();
-        gameLayer_->stopAllActionsByTag(kSnapTag);
-        if (s > maxScale_) {
-            engine::Action* a = engine::ScaleTo::create(0.3f, maxScale_);
-            a->setTag(kSnapTag);
-            gameLayer_->runAction(a);
-            resumeBound();
-        } else if (s < minScale_) {
-            engine::Action* a = engine::Spawn::create(
-                {engine::ScaleTo::create(0.3f, minScale_), engine::MoveTo::create(0.3f, gameLayerHome_)});
-            a->setTag(kSnapTag);
-            gameLayer_->runAction(a);
-        } else {
-            resumeBound();
-        }
-    });
+    panZoom_ = std::make_unique<scenes::BoardPanZoom>(gameLayer_, visible_);
+    panZoom_->reset(nullptr, minScale_);
+    gameLayer_->setOnTouchAble([this](Node*, KZTouchEvent& e) { return panZoom_->touchAble(e); });
+    gameLayer_->setOnWillMoveTo([this](Node*, KZTouchEvent& e) { return panZoom_->willMoveTo(e); });
+    gameLayer_->setOnTouchEnded([this](Node*, KZTouchEvent&) { panZoom_->touchEnded(); });
     scene_->addChild(gameLayer_, 0);
 
     std::string why;
@@ -147,23 +118,10 @@ bool BoardHarness::build(const std::string& picture, std::string& error) {
     board_->setAnchorPoint(Vec2(0.5f, 0.5f));
     board_->setIgnoreAnchorPointForPosition(false);
     board_->setPosition(gameLayer_->convertToNodeSpace(Vec2(visible_.getMidX(), visible_.getMidY())));
-    board_->setZoomByClickCallBack([this] {
-        if (gameLayer_->getScale() <= minScale_) {
-            board_->setIsZoomByClick(true);
-            gameLayer_->stopAllActionsByTag(1);
-            gameLayer_->setScale(minScale_);
-            engine::Action* a = engine::ScaleTo::create(0.3f, 0.6f);
-            a->setTag(1);
-            gameLayer_->runAction(a);
-        }
-    });
+    board_->setZoomByClickCallBack([this] { panZoom_->zoomByClick(); });
     board_->setCompleteColoringCallBack([this] {
         engine::logDebug("BoardHarness", "%s is complete", picture_.c_str());
-        gameLayer_->stopAllActionsByTag(1);
-        engine::Action* a = engine::Spawn::create(
-            {engine::MoveTo::create(0.3f, gameLayerHome_), engine::ScaleTo::create(0.3f, minScale_)});
-        a->setTag(1);
-        gameLayer_->runAction(a);
+        panZoom_->showWhole();
     });
     board_->setSelectedPenItemCallBack([this](Node* item) {
         if (selectedPen_ != nullptr && selectedPen_ != item) {
@@ -174,6 +132,7 @@ bool BoardHarness::build(const std::string& picture, std::string& error) {
         selectedPen_ = item;
     });
     gameLayer_->addChild(board_.get());
+    panZoom_->reset(board_.get(), minScale_);
     board_->enableAutosave(picture_, listKey_);
 
     buildStrip();
@@ -277,68 +236,7 @@ void BoardHarness::buildStrip() {
 }
 
 void BoardHarness::frame() {
-    const float scale = gameLayer_->getScale();
-    board_->updateLayersByScale(scale);
-    if (lastScale_ <= 0.0f) {
-        lastScale_ = scale;
-    }
-    if (scale != lastScale_) {
-        board_->setIsZoom(true);
-    }
-    lastScale_ = scale;
-    board_->setCanCheckTouch(true);
-}
-
-void BoardHarness::pan(KZTouchEvent& event) {
-    if (board_->getIsColoring()) {
-        gameLayer_->setZoomAble(false, false);
-        return;
-    }
-    if (board_->getIsDrag()) {
-        return;
-    }
-    if (!board_->getThisTouchCannotDrag() && event.isDragOut(5, 50, 10)) {
-        board_->setThisTouchCannotDrag(true);
-    }
-    if (!board_->getThisTouchCannotDrag() || gameLayer_->isPinching()) {
-        lastTouchPoint_ = event.touch->getLocation();
-        return;
-    }
-    const Vec2 at = event.touch->getLocation();
-    float dx = at.x - lastTouchPoint_.x;
-    float dy = at.y - lastTouchPoint_.y;
-    lastTouchPoint_ = at;
-    if ((board_->cannotMoveLeft() && dx < 0) || (board_->cannotMoveRight() && dx > 0) || board_->cannotMoveX()) {
-        dx = 0;
-    }
-    if ((board_->cannotMoveUp() && dy > 0) || (board_->cannotMoveDown() && dy < 0) || board_->cannotMoveY()) {
-        dy = 0;
-    }
-    gameLayer_->setPosition(gameLayer_->getPosition() + Vec2(dx, dy));
-}
-
-void BoardHarness::resumeBound() {
-    auto moveBy = [this](Vec2 d) {
-        gameLayer_->runAction(engine::EaseSineOut::create(engine::MoveBy::create(0.3f, d)));
-    };
-    if (!board_->cannotMoveX()) {
-        const float l = board_->getLeftBottomLayer()->getPositionWorld().x;
-        const float r = board_->getRightBottomLayer()->getPositionWorld().x;
-        if (l > visible_.getMinX()) {
-            moveBy(Vec2(visible_.getMinX() - l, 0));
-        } else if (r < visible_.getMaxX()) {
-            moveBy(Vec2(visible_.getMaxX() - r, 0));
-        }
-    }
-    if (!board_->cannotMoveY()) {
-        const float b = board_->getLeftBottomLayer()->getPositionWorld().y;
-        const float t = board_->getLeftTopLayer()->getPositionWorld().y;
-        if (b > visible_.getMinY() + kBoundMargin) {
-            moveBy(Vec2(0, visible_.getMinY() + kBoundMargin - b));
-        } else if (t < visible_.getMaxY() - kBoundMargin) {
-            moveBy(Vec2(0, visible_.getMaxY() - kBoundMargin - t));
-        }
-    }
+    panZoom_->frame();
 }
 
 }  // namespace pixelart

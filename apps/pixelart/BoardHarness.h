@@ -7,6 +7,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Scene.h"
+#include "scenes/game/BoardPanZoom.h"
 
 namespace framework {
 class KZLayer;
@@ -44,8 +45,6 @@ private:
     bool build(const std::string& picture, std::string& error);
     void buildStrip();
     void frame();
-    void pan(framework::KZTouchEvent& event);
-    void resumeBound();
 
     std::string picture_;
     std::string listKey_;
@@ -56,11 +55,9 @@ private:
     framework::KZHScrollLayer* strip_ = nullptr;
     engine::Node* selectedPen_ = nullptr;
     engine::Rect visible_;
-    engine::Vec2 gameLayerHome_;
+    std::unique_ptr<scenes::BoardPanZoom> panZoom_;
     float minScale_ = 0.1f;
     float maxScale_ = 1.0f;
-    float lastScale_ = -1.0f;
-    engine::Vec2 lastTouchPoint_;
 };
 
 }  // namespace pixelart
