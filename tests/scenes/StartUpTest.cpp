@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "framework/utils/KZUtils.h"
 #include "host/ScriptedHost.h"
+#include "network/NetworkHelper.h"
 #include "network/NetworkPortal.h"
 #include "network/VersionManager.h"
 #include "scenes/AppDelegate.h"
@@ -100,6 +101,9 @@ class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetServices();
+        // The start-up asks the content server for the time: a refused local port answers at once, where a name
+        // to look up would leave resolver threads running when the process ends.
+        network::NetworkHelper::s_server = "http://127.0.0.1:9";
         framework::KZUtils::setHost(&host);
         Splash::mainSceneFactory() = [] { return static_cast<scenes::PBase*>(CountingP001::create()); };
     }
@@ -110,6 +114,7 @@ protected:
         framework::KZUtils::resetBridge();
         engine::Language::clearDeviceLanguage();
         resetServices();
+        network::NetworkHelper::s_server.clear();
     }
     static void resetServices() {
         network::NetworkPortal::destroyInstance();
