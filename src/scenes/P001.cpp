@@ -572,6 +572,9 @@ void P001::refreshGrid(KZLayer* content, const std::string& listKey, bool withIm
     size_t next = 0;
     while (next < names.size()) {
         KZLayer* row = KZLayer::create();
+        // The list places a row by its box and anchor, so the row gets the size of its cell and a bottom anchor.
+        row->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+        row->setContentSize(engine::Size(getVisibleSize().width, kGridTileWidth * grid.scale + grid.spacing));
         list->addChild(row);
         for (int c = 0; c < grid.columns && next < names.size(); ++c, ++next) {
             const std::string& name = names[next];

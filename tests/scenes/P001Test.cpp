@@ -203,6 +203,12 @@ TEST_F(P001Test, TheFootBarShowsTheWorksAndImportsTabs) {
               "game/picture/Cute/pic_03.png");
     EXPECT_NEAR(tiles[0]->getScale(), (768.0f - 90.0f) / 2 / 250, 1e-4);
     EXPECT_NEAR(tiles[1]->getPositionX(), 568.5f, 0.01f);
+    // The first row starts inside the tab's content, under its title.
+    const engine::Size content = main->getWorksContent()->getContentSize();
+    const float contentTop = main->getWorksContent()->convertToWorldSpace(engine::Vec2(0, content.height)).y;
+    const float tileTop = tiles[0]->convertToWorldSpace(engine::Vec2(0, 250)).y;
+    EXPECT_LE(tileTop, contentTop);
+    EXPECT_GT(tileTop, contentTop - 60.0f);
 
     // The current tab's button again rebuilds nothing.
     tapNode(layout->getSubSprite("button_mine"));

@@ -135,6 +135,7 @@ def main_scene(size):
     def tab(name, content, icon):
         return panel(name, 0, foot_h, w, h - foot_h, visible=False, children=[
             panel("titleLayer", w / 2, h - foot_h, w, 120, anchor=(0.5, 1), color=(255, 236, 214), children=[
+                panel("titleInset", 0, 120, w, 240, color=(255, 236, 214)),
                 sprite("titleIcon", w / 2, 60, "game/UI/button/function_%s_01.png" % icon, 140, 100)]),
             panel(content, 0, 0, w, h - foot_h - 120)])
 
