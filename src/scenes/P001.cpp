@@ -492,23 +492,26 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
     }
     // The image is decoded on the loader thread; the tile shows it once it is ready, if it still wants it.
     icon->setVisible(false);
-    const bool waiting = pendingIcons_.count(icon) != 0;
-    pendingIcons_[icon] = file;
+    const bool waiting = pendingIcons_->count(icon) != 0;
+    (*pendingIcons_)[icon] = file;
     if (waiting) {
         return;
     }
     icon->retain();
-    cache->addImageAsync(file, [this, icon, box](engine::Texture2D*) {
-        auto it = pendingIcons_.find(icon);
-        if (it != pendingIcons_.end()) {
-            const std::string wanted = it->second;
-            pendingIcons_.erase(it);
-            icon->loadSpriteTexture(wanted, false, true);
-            if (icon->getTexture() != nullptr) {
-                icon->getTexture()->setAliasTexParameters();
+    std::weak_ptr<std::map<KZSprite*, std::string>> pending = pendingIcons_;
+    cache->addImageAsync(file, [pending, icon, box](engine::Texture2D*) {
+        if (auto icons = pending.lock()) {
+            auto it = icons->find(icon);
+            if (it != icons->end()) {
+                const std::string wanted = it->second;
+                icons->erase(it);
+                icon->loadSpriteTexture(wanted, false, true);
+                if (icon->getTexture() != nullptr) {
+                    icon->getTexture()->setAliasTexParameters();
+                }
+                GameUtils::fixPicScaleByArea(icon, box);
+                icon->setVisible(true);
             }
-            GameUtils::fixPicScaleByArea(icon, box);
-            icon->setVisible(true);
         }
         icon->release();
     });

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,8 +158,10 @@ private:
     std::vector<std::string> picKeys_;
     std::vector<std::string> classTags_;
     data::CategoryPics newPics_;
-    /// Icons waiting for their image from the loader thread: the file each one is to show.
-    std::map<framework::KZSprite*, std::string> pendingIcons_;
+    /// Icons waiting for their image from the loader thread: the file each one is to show. Shared with the loader's
+    /// answers, which may come after this scene is gone and then only let go of their icon.
+    std::shared_ptr<std::map<framework::KZSprite*, std::string>> pendingIcons_ =
+        std::make_shared<std::map<framework::KZSprite*, std::string>>();
 };
 
 }  // namespace scenes
