@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/TimeSource.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Label.h"
 #include "framework/layout/KZLayerJsonEx.h"
 #include "framework/nodes/KZLayer.h"
 #include "framework/nodes/KZSprite.h"
@@ -155,8 +157,9 @@ TEST_F(P001Test, ThePicturesTabHasEveryCategoryWithItsReleasedPictures) {
     }
 }
 
-// A tap on a tile opens that picture; a tap where the foot bar covers a tile opens nothing. A column holds two
-// tiles, so the second tile of a row is the first column's lower one, which the foot bar covers in the second row.
+// A tap on a tile opens that picture, as does the start picture; a tap where the foot bar covers a tile opens nothing.
+// A column holds two tiles, so the second tile of a row is the first column's lower one, which the foot bar covers in
+// the second row.
 TEST_F(P001Test, ATapOnATileOpensItsPicture) {
     open();
     const float footTop = main->getSceneJson()->getSubNode("midScrollLayer")->convertToWorldSpace(engine::Vec2()).y;
@@ -170,6 +173,12 @@ TEST_F(P001Test, ATapOnATileOpensItsPicture) {
     ASSERT_LT(centreOf(tiles[1]).y, footTop);
     tapNode(tiles[1]);
     EXPECT_EQ(opened.size(), 1u);
+
+    // The start picture goes the same way; a name the catalogue does not have opens nothing.
+    EXPECT_TRUE(main->openPictureOnStart("Cute/pic_01"));
+    EXPECT_FALSE(main->openPictureOnStart("Cute/../../pic_01"));
+    EXPECT_FALSE(main->openPictureOnStart("Nowhere/pic_01"));
+    EXPECT_EQ(opened, (std::vector<std::string>{userString(tiles[2]), "Cute/pic_01"}));
 }
 
 // The foot bar switches to the works tab, which lists the saved works most recent first with the player's
@@ -223,6 +232,55 @@ TEST_F(P001Test, TheFootBarShowsTheWorksAndImportsTabs) {
     tapNode(add);
     EXPECT_EQ(photoAsks, 1);
     EXPECT_TRUE(opened.empty());
+}
+
+// The banner strip holds each banner kind three times, a step apart around x 0; a banner dragged past either end
+// wraps to the other; the count-down banners show the release count-down once the timer ticks.
+TEST_F(P001Test, TheBannerStripWrapsAndShowsTheCountDown) {
+    open();
+    const auto banners = data::PicDataManager::getInstance()->getAdsBanners();
+    const int n = static_cast<int>(banners.first.size());
+    ASSERT_GE(n, 1);
+    const auto& strip = main->getBannerStrip()->getChildren();
+    ASSERT_EQ(static_cast<int>(strip.size()), 3 * n);
+    // The banners keep their template's drawing order, so their x values are compared as a set.
+    std::vector<float> xs;
+    for (engine::Node* banner : strip) {
+        xs.push_back(banner->getPositionX());
+    }
+    std::sort(xs.begin(), xs.end());
+    for (int i = 0; i < 3 * n; ++i) {
+        EXPECT_FLOAT_EQ(xs[static_cast<size_t>(i)], static_cast<float>(i - n) * P001::kBannerStep);
+    }
+    const float span = 3.0f * static_cast<float>(n) * P001::kBannerStep;
+    auto at = [&](float x) {
+        for (engine::Node* banner : strip) {
+            if (banner->getPositionX() == x) {
+                return banner;
+            }
+        }
+        return static_cast<engine::Node*>(nullptr);
+    };
+    engine::Node* first = at(static_cast<float>(-n) * P001::kBannerStep);
+    engine::Node* last = at(static_cast<float>(2 * n - 1) * P001::kBannerStep);
+    ASSERT_TRUE(first != nullptr && last != nullptr);
+    first->setPositionX(first->getPositionX() - 10.0f);
+    main->fixShowAdsBanner(first);
+    EXPECT_FLOAT_EQ(first->getPositionX(), static_cast<float>(-n) * P001::kBannerStep - 10.0f + span);
+    last->setPositionX(last->getPositionX() + 10.0f);
+    main->fixShowAdsBanner(last);
+    EXPECT_FLOAT_EQ(last->getPositionX(), static_cast<float>(2 * n - 1) * P001::kBannerStep + 10.0f - span);
+
+    int countDowns = 0;
+    for (const std::string& kind : banners.first) {
+        countDowns += kind == "3" ? 3 : 0;
+    }
+    ASSERT_EQ(static_cast<int>(main->getCountDownLabels().size()), countDowns);
+    const std::string text = data::PicDataManager::getInstance()->getReleasePicCountDown();
+    main->updateTimeLabel(1.0f);
+    for (engine::Label* label : main->getCountDownLabels()) {
+        EXPECT_EQ(label->getString(), text);
+    }
 }
 
 // Works and imports grids: four columns on a tablet's shape (0.74 up to, not including, 0.76), two elsewhere.
