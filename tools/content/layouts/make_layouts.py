@@ -97,7 +97,7 @@ def main_scene(size):
         sprite("bannerModel02", 0, 0, "game/UI/ads/banner_import.png", 620, 240, children=[
             panel("button", 0, 0, 620, 240)]),
         sprite("bannerModel03", 0, 0, "game/UI/ads/banner_countdown.png", 620, 240, children=[
-            text("label", 400, 70, 300, 60, 40, "00:00:00")]),
+            text("label", 180, 120, 300, 160, 36, "00:00:00")]),
     ])
     head = panel("headAdsLayer", 0, h, w, head_h, anchor=(0, 0), children=[
         # The backgrounds reach past the visible area into a tall screen's insets.
