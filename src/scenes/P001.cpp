@@ -689,6 +689,19 @@ void P001::openPicture(const std::string& name) {
     }
 }
 
+void P001::onPictureClosed() {
+    if (currentTab_ == kTabWorks) {
+        refreshWorkLayer();
+    } else if (currentTab_ == kTabImports) {
+        refreshImportLayer();
+    } else if (!currentPicture_.empty()) {
+        refreshName_ = currentPicture_;
+        refreshPicScroll();
+        refreshName_.clear();
+    }
+    currentPicture_.clear();
+}
+
 void P001::deleteOnePic(const std::string& name) {
     data::GameSaveData* save = data::GameSaveData::getInstance();
     save->removeWorksForKey(name);

@@ -62,6 +62,10 @@ public:
     /// Opens the picture: records it as the current picture and hands it to openPictureHook.
     virtual void openPicture(const std::string& name);
 
+    /// The open picture was left: the tab it was opened from shows its new thumbnail and state, and no picture is
+    /// current any more.
+    virtual void onPictureClosed();
+
     /// Called with the name of every picture opened from the gallery (the colouring screen plugs in here).
     std::function<void(const std::string&)> openPictureHook;
     /// Called when the add-a-photo tile is tapped (the photo import plugs in here).

@@ -157,9 +157,9 @@ TEST_F(P001Test, ThePicturesTabHasEveryCategoryWithItsReleasedPictures) {
     }
 }
 
-// A tap on a tile opens that picture, as does the start picture; a tap where the foot bar covers a tile opens nothing.
-// A column holds two tiles, so the second tile of a row is the first column's lower one, which the foot bar covers in
-// the second row.
+// A tap on a tile opens that picture, as does the start picture, and leaving it refreshes the tile; a tap where the
+// foot bar covers a tile opens nothing. A column holds two tiles, so the second tile of a row is the first column's
+// lower one, which the foot bar covers in the second row.
 TEST_F(P001Test, ATapOnATileOpensItsPicture) {
     open();
     const float footTop = main->getSceneJson()->getSubNode("midScrollLayer")->convertToWorldSpace(engine::Vec2()).y;
@@ -169,6 +169,13 @@ TEST_F(P001Test, ATapOnATileOpensItsPicture) {
     tapNode(tiles[2]);
     EXPECT_EQ(opened, std::vector<std::string>{userString(tiles[2])});
     EXPECT_EQ(main->getCurrentPicture(), userString(tiles[2]));
+
+    // Back from the picture, finished: its tile shows the done mark at once.
+    data::GameSaveData::getInstance()->setWorkDoneForKey(userString(tiles[2]), true);
+    main->onPictureClosed();
+    EXPECT_TRUE(tiles[2]->getChildByName("complete")->isVisible());
+    EXPECT_FALSE(tiles[0]->getChildByName("complete")->isVisible());
+    EXPECT_EQ(main->getCurrentPicture(), "");
 
     ASSERT_LT(centreOf(tiles[1]).y, footTop);
     tapNode(tiles[1]);
