@@ -669,7 +669,10 @@ void P001::onPicItemClicked(engine::Node* tile, KZTouchEvent& event) {
     if (refusesTouch(event) || baseOf(tile) == nullptr) {
         return;
     }
-    // The detail dialog of the works and imports tabs is not there yet; their tiles open the picture too.
+    if (currentTab_ != kTabPictures && pictureDetailHook) {
+        pictureDetailHook(tile);
+        return;
+    }
     openPicture(baseOf(tile)->getUserString());
 }
 

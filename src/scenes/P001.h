@@ -68,6 +68,9 @@ public:
 
     /// Called with the name of every picture opened from the gallery (the colouring screen plugs in here).
     std::function<void(const std::string&)> openPictureHook;
+    /// Called with the tapped tile of the works and imports tabs (the picture detail dialog plugs in here; its user
+    /// string is the picture's name). Unset, those tiles open their picture.
+    std::function<void(engine::Node*)> pictureDetailHook;
     /// Called when the add-a-photo tile is tapped (the photo import plugs in here).
     std::function<void()> addPhotoHook;
 

@@ -204,7 +204,7 @@ TEST_F(P001Test, TheFootBarShowsTheWorksAndImportsTabs) {
     EXPECT_EQ(layout->getSubSprite("button_mine")->getSpriteFileName(), "game/UI/button/function_mine_01.png");
     EXPECT_EQ(layout->getSubSprite("button_pic")->getSpriteFileName(), "game/UI/button/function_pic_00.png");
 
-    auto* grid = main->getWorksContent()->getChildByName<framework::KZScrollLayer>("scrollLayer");
+    framework::KZScrollLayer* grid = main->getWorksContent()->getChildByName<framework::KZScrollLayer>("scrollLayer");
     ASSERT_NE(grid, nullptr);
     const std::vector<engine::Node*> tiles = tilesOf(grid);
     ASSERT_EQ(tiles.size(), 3u);
@@ -225,6 +225,18 @@ TEST_F(P001Test, TheFootBarShowsTheWorksAndImportsTabs) {
     const float tileTop = tiles[0]->convertToWorldSpace(engine::Vec2(0, 250)).y;
     EXPECT_LE(tileTop, contentTop);
     EXPECT_GT(tileTop, contentTop - 60.0f);
+
+    // A works tile goes to the detail dialog; deleting the picture there takes it off the grid.
+    std::vector<std::string> detailed;
+    main->pictureDetailHook = [&](engine::Node* tile) { detailed.push_back(userString(tile)); };
+    tapNode(tiles[0]);
+    EXPECT_EQ(detailed, std::vector<std::string>{"Cute/pic_03"});
+    EXPECT_TRUE(opened.empty());
+    main->deleteOnePic("Cute/pic_03");
+    grid = main->getWorksContent()->getChildByName<framework::KZScrollLayer>("scrollLayer");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(tilesOf(grid).size(), 2u);
+    EXPECT_EQ(userString(tilesOf(grid)[0]), "Animals/pic_01");
 
     // The current tab's button again rebuilds nothing.
     tapNode(layout->getSubSprite("button_mine"));
