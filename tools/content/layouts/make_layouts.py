@@ -73,10 +73,10 @@ def text(name, x, y, w, h, size, label, color=(255, 255, 255), key=None):
 TILE = 250
 
 
-def tile(name, x, y, frame="shadow_new"):
+def tile(name, x, y, frame="shadow_new", scale=1.0):
     """A picture tile: 250 units square, its anchor at the middle of its foot."""
     c = TILE / 2
-    return panel(name, x, y, TILE, TILE, anchor=(0.5, 0), children=[
+    return panel(name, x, y, TILE, TILE, anchor=(0.5, 0), Scale={"ScaleX": scale, "ScaleY": scale}, children=[
         sprite("shadow", c, c, "game/UI/frame/%s.png" % frame, TILE, TILE),
         panel("iconArea", c, c, 200, 200, anchor=(0.5, 0.5)),
         sprite("icon", c, c, "game/UI/frame/cell.png", 96, 96),
@@ -90,7 +90,10 @@ def main_scene(size):
     w, h = size
     head_h = 300 if h > 1100 else 260
     foot_h = 140 if h > 1100 else 120
-    row_h = 660
+    # A tablet's short screen gets smaller tiles so that more than one category row shows.
+    tile_scale = 1.0 if h > 1100 else 0.8
+    t = TILE * tile_scale
+    row_h = round(100 + 2 * t + 60)
     banner_y = -head_h / 2
     models = panel("adsBannerModel", 0, 0, 0, 0, visible=False, children=[
         sprite("bannerModel01", 0, 0, "game/UI/ads/banner_gallery.png", 620, 240),
@@ -123,8 +126,8 @@ def main_scene(size):
         ]),
         panel("scrollArea", 0, 0, w, row_h - 100),
     ])
-    column = panel("mainPicItemModel", 0, 0, 280, row_h - 100, visible=False, children=[
-        tile("item1", 150, TILE + 40), tile("item2", 150, 20)])
+    column = panel("mainPicItemModel", 0, 0, round(t + 30), row_h - 100, visible=False, children=[
+        tile("item1", t / 2 + 25, t + 40, scale=tile_scale), tile("item2", t / 2 + 25, 20, scale=tile_scale)])
     grid_tile = tile("picItemModel", 0, 0)
     grid_tile["VisibleForFrame"] = False
     add_tile = panel("picItemModelImport", 0, 0, TILE, TILE, anchor=(0.5, 0), visible=False, children=[
