@@ -17,6 +17,7 @@
 #include "framework/utils/KZUtils.h"
 #include "host/ScriptedHost.h"
 #include "scenes/Common.h"
+#include "scenes/P001.h"
 #include "scenes/PBase.h"
 #include "scenes/Splash.h"
 #include "support/TestSupport.h"
@@ -133,8 +134,54 @@ TEST_F(PBaseTest, EveryShippedLayoutHasTheNodesTheCodeLooksUp) {
     auto sprite = [](const framework::KZLayerJson& layout, const char* name) {
         return layout.getSubSprite(name) != nullptr;
     };
+    auto layer = [](const framework::KZLayerJson& layout, const char* name) {
+        return layout.getSubLayer(name) != nullptr;
+    };
+    auto label = [](const framework::KZLayerJson& layout, const char* name) {
+        return layout.getSubLabel(name) != nullptr;
+    };
+    const char* main = scenes::P001::kLayoutName;
     const Lookup lookups[] = {
         {scenes::Splash::kLayoutName, scenes::Splash::kSpinnerName, sprite},
+        {main, "mainScene", layer},
+        {main, "headAdsLayer", layer},
+        {main, "bg_banner", layer},
+        {main, "showAdsBannerLayer", layer},
+        {main, "adsBannerModel", layer},
+        {main, "bannerModel01", sprite},
+        {main, "bannerModel02", sprite},
+        {main, "bannerModel03", sprite},
+        {main, "button", layer},
+        {main, "label", label},
+        {main, "footFunctionLayer", layer},
+        {main, "button_pic", sprite},
+        {main, "button_mine", sprite},
+        {main, "button_photo", sprite},
+        {main, "touchArea", layer},
+        {main, "midScrollLayer", layer},
+        {main, "scrollViewLayer", layer},
+        {main, "classifyItemModel", layer},
+        {main, "title", layer},
+        {main, "text", label},
+        {main, "text_limited", layer},
+        {main, "frame", sprite},
+        {main, "scrollArea", layer},
+        {main, "mainPicItemModel", layer},
+        {main, "item1", layer},
+        {main, "item2", layer},
+        {main, "picItemModel", layer},
+        {main, "icon", sprite},
+        {main, "iconArea", layer},
+        {main, "shadow", sprite},
+        {main, "newSp", sprite},
+        {main, "complete", sprite},
+        {main, "lock", sprite},
+        {main, "picItemModelImport", layer},
+        {main, "mainDetailLayer", layer},
+        {main, "titleLayer", layer},
+        {main, "mainDetailContentLayer", layer},
+        {main, "importLayer", layer},
+        {main, "importContentLayer", layer},
     };
     const std::string folder = testsupport::resourcesDir() + "game/json/";
     std::vector<std::string> files;

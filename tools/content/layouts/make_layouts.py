@@ -45,10 +45,124 @@ def loading(size):
     return layout2x(node("LayerObjectData", "loading", 0, 0, Size={"X": w, "Y": h}, children=children))
 
 
+def panel(name, x, y, w, h, children=None, anchor=(0, 0), color=None, visible=True, **members):
+    extra = dict(members)
+    if color is not None:
+        extra.update(ComboBoxIndex=1, SingleColor={"R": color[0], "G": color[1], "B": color[2]}, BackColorAlpha=255)
+    if not visible:
+        extra["VisibleForFrame"] = False
+    return node("PanelObjectData", name, x, y, children=children, Size={"X": w, "Y": h},
+                AnchorPoint={"ScaleX": anchor[0], "ScaleY": anchor[1]}, **extra)
+
+
+def sprite(name, x, y, file, w, h, children=None, scale=1.0, visible=True, anchor=(0.5, 0.5)):
+    extra = {} if visible else {"VisibleForFrame": False}
+    return node("SpriteObjectData", name, x, y, children=children, FileData=path(file), Size={"X": w, "Y": h},
+                AnchorPoint={"ScaleX": anchor[0], "ScaleY": anchor[1]}, Scale={"ScaleX": scale, "ScaleY": scale},
+                **extra)
+
+
+def text(name, x, y, w, h, size, label, color=(255, 255, 255), key=None):
+    extra = {"UserData": key} if key else {}
+    return node("TextObjectData", name, x, y, AnchorPoint={"ScaleX": 0.5, "ScaleY": 0.5},
+                CColor={"R": color[0], "G": color[1], "B": color[2]}, IsCustomSize=True, Size={"X": w, "Y": h},
+                HorizontalAlignmentType="HT_Center", VerticalAlignmentType="VT_Center", FontSize=size,
+                FontResource=path("fonts/NotoSans-Regular.ttf"), LabelText=label, **extra)
+
+
+TILE = 250
+
+
+def tile(name, x, y, frame="shadow_new", scale=1.0):
+    """A picture tile: 250 units square, its anchor at the middle of its foot."""
+    c = TILE / 2
+    return panel(name, x, y, TILE, TILE, anchor=(0.5, 0), Scale={"ScaleX": scale, "ScaleY": scale}, children=[
+        sprite("shadow", c, c, "game/UI/frame/%s.png" % frame, TILE, TILE),
+        panel("iconArea", c, c, 200, 200, anchor=(0.5, 0.5)),
+        sprite("icon", c, c, "game/UI/frame/cell.png", 96, 96),
+        sprite("newSp", TILE - 34, TILE - 34, "game/UI/icon/new.png", 64, 64, scale=0.9),
+        sprite("complete", TILE - 36, 36, "game/UI/icon/complete.png", 64, 64, scale=0.9, visible=False),
+        sprite("lock", c, c, "game/UI/icon/lock.png", 64, 64, visible=False),
+    ])
+
+
+def main_scene(size):
+    w, h = size
+    head_h = 300 if h > 1100 else 260
+    foot_h = 140 if h > 1100 else 120
+    # A tablet's short screen gets smaller tiles so that more than one category row shows.
+    tile_scale = 1.0 if h > 1100 else 0.8
+    t = TILE * tile_scale
+    row_h = round(100 + 2 * t + 60)
+    banner_y = -head_h / 2
+    models = panel("adsBannerModel", 0, 0, 0, 0, visible=False, children=[
+        sprite("bannerModel01", 0, 0, "game/UI/ads/banner_gallery.png", 620, 240),
+        sprite("bannerModel02", 0, 0, "game/UI/ads/banner_import.png", 620, 240, children=[
+            panel("button", 0, 0, 620, 240)]),
+        sprite("bannerModel03", 0, 0, "game/UI/ads/banner_countdown.png", 620, 240, children=[
+            text("label", 180, 120, 300, 160, 36, "00:00:00")]),
+    ])
+    head = panel("headAdsLayer", 0, h, w, head_h, anchor=(0, 0), children=[
+        # The backgrounds reach past the visible area into a tall screen's insets.
+        panel("bg_banner", w / 2, -head_h, w, head_h + 240, anchor=(0.5, 0), color=(255, 236, 214)),
+        panel("showAdsBannerLayer", w / 2, banner_y, 0, 0),
+        models,
+    ])
+    buttons = []
+    for i, (bname, prefix) in enumerate((("button_pic", "pic"), ("button_mine", "mine"), ("button_photo", "photo"))):
+        buttons.append(sprite(bname, (i - 1) * w / 3, foot_h / 2, "game/UI/button/function_%s_00.png" % prefix,
+                              140, 100, children=[panel("touchArea", 70 - w / 6, 50 - foot_h / 2, w / 3, foot_h)]))
+    foot = panel("footFunctionLayer", w / 2, 0, 0, 0, children=[
+        panel("bg_banner", 0, foot_h, w, foot_h + 240, anchor=(0.5, 1), color=(255, 255, 255)),
+        panel("footLine", 0, foot_h, w, 2, anchor=(0.5, 0), color=(226, 226, 232)),
+    ] + buttons)
+    mid = panel("midScrollLayer", 0, foot_h, w, h - head_h - foot_h, children=[
+        panel("scrollViewLayer", 0, 0, w, h - head_h - foot_h)])
+    row = panel("classifyItemModel", 0, 0, w, row_h, visible=False, children=[
+        panel("title", 0, row_h - 90, w, 90, children=[
+            sprite("frame", 190, 45, "game/UI/frame/title_new.png", 320, 72),
+            text("text", 190, 45, 280, 60, 36, "New"),
+            panel("text_limited", 190, 45, 280, 56, anchor=(0.5, 0.5)),
+        ]),
+        panel("scrollArea", 0, 0, w, row_h - 100),
+    ])
+    column = panel("mainPicItemModel", 0, 0, round(t + 30), row_h - 100, visible=False, children=[
+        tile("item1", t / 2 + 25, t + 40, scale=tile_scale), tile("item2", t / 2 + 25, 20, scale=tile_scale)])
+    grid_tile = tile("picItemModel", 0, 0)
+    grid_tile["VisibleForFrame"] = False
+    add_tile = panel("picItemModelImport", 0, 0, TILE, TILE, anchor=(0.5, 0), visible=False, children=[
+        sprite("shadow", TILE / 2, TILE / 2, "game/UI/frame/shadow_new.png", TILE, TILE),
+        sprite("add", TILE / 2, TILE / 2, "game/UI/button/camera.png", 96, 96, scale=1.4),
+    ])
+
+    def tab(name, content, icon):
+        return panel(name, 0, foot_h, w, h - foot_h, visible=False, children=[
+            panel("titleLayer", w / 2, h - foot_h, w, 120, anchor=(0.5, 1), color=(255, 236, 214), children=[
+                panel("titleInset", 0, 120, w, 240, color=(255, 236, 214)),
+                sprite("titleIcon", w / 2, 60, "game/UI/button/function_%s_01.png" % icon, 140, 100)]),
+            panel(content, 0, 0, w, h - foot_h - 120)])
+
+    scene = panel("mainScene", 0, 0, w, h, children=[
+        mid, head, tab("mainDetailLayer", "mainDetailContentLayer", "mine"),
+        tab("importLayer", "importContentLayer", "photo"), foot, row, column, grid_tile, add_tile])
+    return layout2x(node("LayerObjectData", "p001_mainScene", 0, 0, Size={"X": w, "Y": h}, children=[scene]))
+
+
+def with_screens(doc, name):
+    """Adds the colouring and share screens, kept as node trees in fragments/, around the gallery."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fragments", name + "_screens.json")) as f:
+        screens = json.load(f)
+    root = doc["Content"]["Content"]["ObjectData"]
+    root["Children"] = screens["before"] + root["Children"] + screens["after"]
+    return doc
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write("loading.json", loading(PHONE))
     write("loadingPad.json", loading(PAD))
+    write("p001_mainScene.json", with_screens(main_scene(PHONE), "p001_mainScene"))
+    write("p001_mainScenePad.json", with_screens(main_scene(PAD), "p001_mainScenePad"))
 
 
 if __name__ == "__main__":
