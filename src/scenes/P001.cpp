@@ -26,6 +26,7 @@
 #include "scenes/Common.h"
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
+#include "scenes/QMLocalNotification.h"
 
 namespace scenes {
 namespace {
@@ -136,9 +137,37 @@ bool P001::init() {
                          Common::getLayoutFile(kLayoutName).c_str());
     } else {
         initMainScene();
+        createScreens();
     }
     GameSession::getInstance()->setP001(this);
     return true;
+}
+
+void P001::createScreens() {
+    framework::KZLayerJsonEx* layout = getSceneJson();
+    GameScene::Setup game;
+    game.layout = layout;
+    game.visibleRect = getVisibleRect();
+    game.refreshTab = [this](int, const std::string&) { onPictureClosed(); };
+    game.share = [this] {
+        if (shareScene_) {
+            shareScene_->onGameSceneShareBtnClicked();
+        }
+    };
+    game.registerNotification = [] { QMLocalNotification::registerNotification(); };
+    gameScene_ = GameScene::create(game);
+    if (!gameScene_) {
+        engine::logError("P001", "the main layout has no colouring screen; pictures cannot be opened");
+        return;
+    }
+    ShareScene::Setup share;
+    share.layout = layout;
+    share.gameScene = gameScene_.get();
+    share.visibleRect = getVisibleRect();
+    share.messageText = [](const std::string& key) { return data::messageText(key); };
+    shareScene_ = ShareScene::create(share);
+    // A tile opens its picture in the colouring screen; tests may put their own hook in place.
+    openPictureHook = [this](const std::string& name) { gameScene_->playOnePic(name, currentTab_); };
 }
 
 void P001::onEnter() {
@@ -151,6 +180,13 @@ void P001::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     schedule([this](float dt) { followList(dt); }, "P001.follow");
     schedule([this](float dt) { updateTimeLabel(dt); }, "P001.timeLabel", 1.0f);
+    schedule(
+        [this](float dt) {
+            if (gameScene_) {
+                gameScene_->update(dt);
+            }
+        },
+        "P001.game");
     autoShowAdsBanner();
 }
 
@@ -161,6 +197,7 @@ void P001::onExit() {
     }
     unschedule("P001.follow");
     unschedule("P001.timeLabel");
+    unschedule("P001.game");
     PBase::onExit();
 }
 
@@ -973,9 +1010,29 @@ engine::Label* P001::cloneLabelToNode(engine::Node* parent, engine::Label* model
 
 // -- hooks of the application object ------------------------------------------------------------------------------
 
-void P001::sendColorEndEvent(bool) {}
+bool P001::onBackKey() {
+    if (!gameScene_ || !gameScene_->isPictureOpen()) {
+        return false;
+    }
+    if (!gameScene_->getInGame() && shareScene_) {
+        shareScene_->onShareBackBtnClicked();
+    } else {
+        gameScene_->onGameSceneBackBtnClicked();
+    }
+    return true;
+}
 
-void P001::savePictureData() {}
+void P001::sendColorEndEvent(bool toBackground) {
+    if (gameScene_) {
+        gameScene_->sendColorEndEvent(toBackground);
+    }
+}
+
+void P001::savePictureData() {
+    if (gameScene_) {
+        gameScene_->savePictureData();
+    }
+}
 
 bool P001::openPictureOnStart(const std::string& name) {
     const std::string picture = GameUtils::getLb1FilePath(name);

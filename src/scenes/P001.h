@@ -9,6 +9,8 @@
 #include "data/PicDataManager.h"
 #include "engine/base/Geometry.h"
 #include "scenes/PBase.h"
+#include "scenes/game/GameScene.h"
+#include "scenes/game/ShareScene.h"
 
 namespace engine {
 struct Color3B;
@@ -65,6 +67,9 @@ public:
     /// The open picture was left: the tab it was opened from shows its new thumbnail and state, and no picture is
     /// current any more.
     virtual void onPictureClosed();
+    GameScene* getGameScene() const { return gameScene_.get(); }
+    /// Back from the share screen to the picture, or from the picture to the gallery.
+    bool onBackKey() override;
 
     /// Called with the name of every picture opened from the gallery (the colouring screen plugs in here).
     std::function<void(const std::string&)> openPictureHook;
@@ -116,6 +121,8 @@ protected:
     P001() = default;
 
 private:
+    /// The colouring and share screens over the main layout (null when its nodes are missing).
+    void createScreens();
     framework::KZBase* createClassifyItem(int index, const engine::Vec2& position, bool isNew);
     void updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictureIndex, bool isNew);
     void updatePicItemByName(engine::Node* tile, const std::string& name);
@@ -142,6 +149,8 @@ private:
     std::string startPicture_;
     std::vector<std::string> categoryTitles_;
 
+    std::unique_ptr<GameScene> gameScene_;
+    std::unique_ptr<ShareScene> shareScene_;
     engine::Node* galleryLayer_ = nullptr;  // nodes of the layout, which this layer holds
     engine::Node* headLayer_ = nullptr;
     engine::Node* listHolder_ = nullptr;

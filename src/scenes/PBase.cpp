@@ -30,8 +30,8 @@ bool PBase::init() {
     visibleRect_ = engine::Rect(visibleOrigin_, visibleSize_);
     if (getGameNumber() == GameNumber::P001) {
         auto* keys = engine::EventListenerKeyboard::create();
-        keys->onKeyReleased = [](engine::KeyCode code, engine::Event*) {
-            if (code == engine::KeyCode::KEY_BACK) {
+        keys->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
+            if (code == engine::KeyCode::KEY_BACK && !onBackKey()) {
                 framework::KZUtils::callaction_void(kBackKeyAction, "");
             }
         };

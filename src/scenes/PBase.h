@@ -31,6 +31,8 @@ public:
     virtual void initSceneJson(const std::string& file);
     /// Hook called when the scene is fully shown; this game shows no ads.
     virtual void showGameAds() {}
+    /// The back key: true when the scene handled it (a screen went back); false lets the host decide (leave the app).
+    virtual bool onBackKey() { return false; }
     /// Hook called on "NotifiServerTimeSync" while the scene is on stage.
     virtual void onServerTimeSync() {}
 
