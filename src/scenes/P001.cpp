@@ -23,6 +23,7 @@
 #include "framework/touch/KZBase.h"
 #include "framework/touch/KZTouchEvent.h"
 #include "framework/utils/KZUtils.h"
+#include "import/ImportLayer.h"
 #include "scenes/Common.h"
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
@@ -168,6 +169,28 @@ void P001::createScreens() {
     shareScene_ = ShareScene::create(share);
     // A tile opens its picture in the colouring screen; tests may put their own hook in place.
     openPictureHook = [this](const std::string& name) { gameScene_->playOnePic(name, currentTab_); };
+    // The add-a-photo tile asks the host for an album image, which the import overlay turns into a picture.
+    addPhotoHook = [this] {
+        framework::KZUtils::selectPhotoFromDeviceAlbum(
+            kPhotoRequestCode, [this](int, const std::string& file) { openImport(file); }, false);
+    };
+}
+
+void P001::openImport(const std::string& file) {
+    if (file.empty()) {
+        return;  // the player picked nothing
+    }
+    import::ImportLayer* overlay = import::ImportLayer::create(2, file);
+    if (overlay == nullptr) {
+        return;
+    }
+    overlay->setGotPictureCallBack([this](const std::string& name) {
+        refreshImportLayer();
+        if (gameScene_) {
+            gameScene_->openImportedPicture(name);
+        }
+    });
+    addChild(overlay, kImportZOrder);
 }
 
 void P001::onEnter() {

@@ -123,6 +123,10 @@ protected:
 private:
     /// The colouring and share screens over the main layout (null when its nodes are missing).
     void createScreens();
+    /// Opens the import overlay on a photo file ("" does nothing).
+    void openImport(const std::string& file);
+    static constexpr int kPhotoRequestCode = 4012;
+    static constexpr int kImportZOrder = 500;
     framework::KZBase* createClassifyItem(int index, const engine::Vec2& position, bool isNew);
     void updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictureIndex, bool isNew);
     void updatePicItemByName(engine::Node* tile, const std::string& name);
