@@ -283,8 +283,10 @@ struct RunState {
         director->purgeCachedData();
         director->setRenderer(nullptr);
         director->setClock(nullptr);
-        // GL objects go while the context is still there.
+        // GL objects go while the context is still there. The texture cache goes whole: its loading thread must
+        // stop before the process's static services (the file utility it reads through) are torn down.
         TextureCache::getInstance()->removeAllTextures();
+        TextureCache::destroyInstance();
         FontCache::getInstance()->releaseTextures();
         ProgramCache::getInstance()->removeAllPrograms();
         renderer.reset();
