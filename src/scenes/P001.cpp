@@ -28,6 +28,8 @@
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
 #include "scenes/QMLocalNotification.h"
+#include "scenes/dialogs/PicDetialDialog.h"
+#include "scenes/dialogs/PictureActions.h"
 
 namespace scenes {
 namespace {
@@ -169,11 +171,52 @@ void P001::createScreens() {
     shareScene_ = ShareScene::create(share);
     // A tile opens its picture in the colouring screen; tests may put their own hook in place.
     openPictureHook = [this](const std::string& name) { gameScene_->playOnePic(name, currentTab_); };
+    // A works or imports tile opens the detail dialog: continue, share, start again or delete.
+    pictureDetailHook = [this](engine::Node* tile) {
+        KZBase* base = baseOf(tile);
+        if (base != nullptr) {
+            showPictureDetail(base->getUserString());
+        }
+    };
     // The add-a-photo tile asks the host for an album image, which the import overlay turns into a picture.
     addPhotoHook = [this] {
         framework::KZUtils::selectPhotoFromDeviceAlbum(
             kPhotoRequestCode, [this](int, const std::string& file) { openImport(file); }, false);
     };
+}
+
+void P001::showPictureDetail(const std::string& name) {
+    if (name.empty()) {
+        return;
+    }
+    const DetailPicture picture{name, GameUtils::getPicFilePath(name)};
+    if (detailDialog_ == nullptr) {
+        detailDialog_ = PicDetialDialog::create(picture);
+        if (detailDialog_ == nullptr) {
+            openPicture(name);  // without its layout the tile still opens the picture
+            return;
+        }
+        addChild(detailDialog_, kDialogZOrder);
+        detailDialog_->setContinueCallBack([this](const DetailPicture& p) { openPicture(p.name); });
+        detailDialog_->setClearCallBack([this](const DetailPicture& p) {
+            if (PictureActions::restartPicture(p.name)) {
+                openPicture(p.name);
+            }
+        });
+        detailDialog_->setDeleteCallBack([this](const DetailPicture& p) {
+            PictureActions::deletePicture(p.name);
+            refreshWorkLayer();
+            refreshImportLayer();
+        });
+        detailDialog_->setShareCallBack([this](const DetailPicture& p) {
+            if (shareScene_) {
+                shareScene_->onDetailShareBtnClicked(p.iconFile);
+            }
+        });
+    } else {
+        detailDialog_->updateData(picture);
+    }
+    detailDialog_->show();
 }
 
 void P001::openImport(const std::string& file) {

@@ -28,6 +28,8 @@ struct KZTouchEvent;
 
 namespace scenes {
 
+class PicDetialDialog;
+
 /// The main scene: one layer that holds the whole app for the life of the process. It shows the gallery: the
 /// pictures tab (category rows of picture tiles under a sliding banner strip), the works tab (the player's
 /// pictures, most recent first) and the imports tab (led by the add-a-photo tile), chosen in the foot bar.
@@ -125,6 +127,9 @@ private:
     void createScreens();
     /// Opens the import overlay on a photo file ("" does nothing).
     void openImport(const std::string& file);
+    /// The detail dialog of a work or import (made once, then reused).
+    void showPictureDetail(const std::string& name);
+    static constexpr int kDialogZOrder = 1000;
     static constexpr int kPhotoRequestCode = 4012;
     static constexpr int kImportZOrder = 500;
     framework::KZBase* createClassifyItem(int index, const engine::Vec2& position, bool isNew);
@@ -155,7 +160,8 @@ private:
 
     std::unique_ptr<GameScene> gameScene_;
     std::unique_ptr<ShareScene> shareScene_;
-    engine::Node* galleryLayer_ = nullptr;  // nodes of the layout, which this layer holds
+    PicDetialDialog* detailDialog_ = nullptr;  // a child of this scene
+    engine::Node* galleryLayer_ = nullptr;     // nodes of the layout, which this layer holds
     engine::Node* headLayer_ = nullptr;
     engine::Node* listHolder_ = nullptr;
     framework::KZVScrollLayer* categoryList_ = nullptr;

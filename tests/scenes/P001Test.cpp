@@ -25,6 +25,7 @@
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
 #include "scenes/P001.h"
+#include "scenes/dialogs/PicDetialDialog.h"
 #include "support/TestSupport.h"
 
 using scenes::P001;
@@ -319,3 +320,23 @@ TEST(P001Grid, ColumnsSpacingAndScaleFollowTheVisibleShape) {
 }
 
 }  // namespace
+
+// With the main scene's own hook, a works tile opens the picture's detail dialog over the gallery.
+TEST_F(P001Test, AWorksTileOpensTheDetailDialog) {
+    engine::SettingsStore::getInstance()->setStringForKey("worksName", "Cute/pic_03");
+    open();
+    tapNode(main->getSceneJson()->getSubSprite("button_mine"));
+    framework::KZScrollLayer* grid = main->getWorksContent()->getChildByName<framework::KZScrollLayer>("scrollLayer");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(tilesOf(grid).size(), 1u);
+    tapNode(tilesOf(grid)[0]);
+    scenes::PicDetialDialog* dialog = nullptr;
+    for (engine::Node* child : main->getChildren()) {
+        if (auto* d = dynamic_cast<scenes::PicDetialDialog*>(child)) {
+            dialog = d;
+        }
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(opened.empty()) << "the dialog, not the picture";
+}
