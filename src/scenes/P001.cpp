@@ -30,6 +30,7 @@
 #include "scenes/QMLocalNotification.h"
 #include "scenes/dialogs/PicDetialDialog.h"
 #include "scenes/dialogs/PictureActions.h"
+#include "scenes/dialogs/TutorialDialog.h"
 
 namespace scenes {
 namespace {
@@ -158,6 +159,19 @@ void P001::createScreens() {
         }
     };
     game.registerNotification = [] { QMLocalNotification::registerNotification(); };
+    game.openTutorial = [this] {
+        if (!TutorialDialog::isNeeded()) {
+            data::GameSaveData::getInstance()->setCannotTouchEveryThing(false);
+            return;
+        }
+        TutorialDialog* tutorial = TutorialDialog::create();
+        if (tutorial == nullptr) {
+            data::GameSaveData::getInstance()->setCannotTouchEveryThing(false);
+            return;
+        }
+        addChild(tutorial, kDialogZOrder);
+        tutorial->show();
+    };
     gameScene_ = GameScene::create(game);
     if (!gameScene_) {
         engine::logError("P001", "the main layout has no colouring screen; pictures cannot be opened");

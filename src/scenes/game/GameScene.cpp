@@ -323,6 +323,9 @@ bool GameScene::updateGameSceneByFileName(const std::string& name) {
         return false;
     }
     board_ = board;
+    if (setup_.openTutorial) {
+        board_->setTutorialDialogOpener(setup_.openTutorial);
+    }
     board_->setAnchorPoint(Vec2(0.5f, 0.5f));
     board_->setIgnoreAnchorPointForPosition(false);
     board_->setPosition(gameLayer_->convertToNodeSpace(Vec2(visible_.getMidX(), visible_.getMidY())));

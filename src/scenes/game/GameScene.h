@@ -60,6 +60,8 @@ public:
         std::function<void(const std::string& name)> completed;
         /// Leaving the first picture ever completed: the reminder notifications are registered.
         std::function<void()> registerNotification;
+        /// The board asks for the tutorial (a second after the first picture ever opened). Empty: none.
+        std::function<void()> openTutorial;
     };
 
     /// The screen over the layout's nodes, or null (with an error line) when one of them is missing.
