@@ -10,6 +10,7 @@
 #include "data/GameSaveData.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "framework/utils/KZUtils.h"
 
 namespace board {
 namespace {
@@ -28,24 +29,6 @@ std::string format(const char* fmt, int a, int b, int c = 0, int d = 0) {
     char text[160];
     std::snprintf(text, sizeof text, fmt, a, b, c, d);
     return text;
-}
-
-// A picture name stays below the folder it is appended to: relative, no "." or ".." piece, no backslash or NUL.
-bool isSafeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view piece(name.data() + start, end - start);
-        if (piece.empty() || piece == "." || piece == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -500,7 +483,7 @@ bool BoardState::cannotMoveY(const BoardPlacement& placement, const engine::Rect
 // --- saving ------------------------------------------------------------------------------------------------------
 
 std::string BoardState::colorStatePath(const std::string& name) {
-    if (!isSafeName(name)) {
+    if (!framework::KZUtils::isSafeRelativePath(name)) {
         return "";
     }
     return engine::FileUtils::getInstance()->getWritablePath() + "pictureData/" + name + ".qm2";

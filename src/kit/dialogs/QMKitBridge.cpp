@@ -66,31 +66,4 @@ namespace {
 const bool s_defaultsInstalled = (QMKitBridge::resetDefaults(), true);
 }  // namespace
 
-bool isVisibleInParent(const engine::Node* node) {
-    if (node == nullptr) {
-        return false;
-    }
-    for (const engine::Node* n = node; n != nullptr; n = n->getParent()) {
-        if (!n->isVisible()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-engine::Node* findChildByTag(engine::Node* node, int tag) {
-    if (node == nullptr) {
-        return nullptr;
-    }
-    if (engine::Node* direct = node->getChildByTag(tag)) {
-        return direct;
-    }
-    for (engine::Node* child : node->getChildren()) {
-        if (engine::Node* found = findChildByTag(child, tag)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace kit

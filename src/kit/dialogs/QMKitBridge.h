@@ -38,9 +38,4 @@ struct QMKitBridge {
     static void resetDefaults();
 };
 
-/// True when the node and every ancestor are visible (false for null).
-bool isVisibleInParent(const engine::Node* node);
-/// The first descendant with the tag: each level checks its direct children before going deeper, in child order.
-engine::Node* findChildByTag(engine::Node* node, int tag);
-
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "framework/utils/KZUtils.h"
 #include "kit/dialogs/QMKitBridge.h"
 
 namespace kit {
@@ -255,17 +256,17 @@ bool QMModalDialog::touchBegan(engine::Touch* touch) {
 }
 
 void QMModalDialog::invokeOrClose() {
-    engine::Node* found = findChildByTag(getContentNode(), QMToolbar::kTagBack);
+    engine::Node* found = framework::KZUtils::findChildByTag(getContentNode(), QMToolbar::kTagBack);
     KZBase* button = KZBase::convertToKZBase(found);
     if (button == nullptr) {
-        button = KZBase::convertToKZBase(findChildByTag(getContentNode(), QMToolbar::kTagClose));
+        button = KZBase::convertToKZBase(framework::KZUtils::findChildByTag(getContentNode(), QMToolbar::kTagClose));
     }
     // A framework node reports clicks only when it has a click callback (or a double-click one).
     if (button == nullptr || !button->isClickAble()) {
         close(-1);
         return;
     }
-    if (!button->isEnabled() || !isVisibleInParent(button->nodeInstance())) {
+    if (!button->isEnabled() || !framework::KZUtils::isVisibleInParent(button->nodeInstance())) {
         return;  // the close button cannot be tapped now, so neither does the back key
     }
     engine::RefPtr<QMModalDialog> keepAlive(this);

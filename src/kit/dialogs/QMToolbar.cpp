@@ -4,6 +4,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
+#include "framework/utils/KZUtils.h"
 #include "kit/dialogs/QMKitBridge.h"
 
 namespace kit {
@@ -116,7 +117,7 @@ void QMToolbar::onEnter() {
 }
 
 void QMToolbar::onKeyReleased(engine::KeyCode code) {
-    if (!isVisibleInParent(this)) {
+    if (!framework::KZUtils::isVisibleInParent(this)) {
         return;
     }
     // A click or callback below may take this toolbar out of the tree; it stays alive until the handler returns.
@@ -137,7 +138,8 @@ void QMToolbar::onKeyReleased(engine::KeyCode code) {
             return;  // also a clock that went backwards
         }
         s_keyBackClickedTime = now;
-        if (button != nullptr && button->isEnabled() && (invisibleBackKey_ || isVisibleInParent(button))) {
+        if (button != nullptr && button->isEnabled() &&
+            (invisibleBackKey_ || framework::KZUtils::isVisibleInParent(button))) {
             onMenuButtonClick(button, nullptr);
         }
         if (backKeyCallback_) {
