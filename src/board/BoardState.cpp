@@ -6,7 +6,6 @@
 
 #include "board/CellKey.h"
 #include "board/CellWalk.h"
-#include "board/detail/QuietWrite.h"
 #include "data/GameSaveData.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -512,8 +511,15 @@ bool BoardState::writeColorState(const std::string& name, const std::string& lis
     engine::FileUtils::createDirectory(path.substr(0, path.rfind('/')));
     const uint64_t revision = revision_;
     // The file first: a picture is only listed or marked done once its colouring is on disk.
-    const bool written = quiet ? detail::writeFileAtomicallyQuiet(path, model::PixelMap::serialize(*map_), quietWhy)
-                               : model::PixelMap::serializeToFile(*map_, path);
+    bool written = false;
+    if (quiet) {
+        const std::string text = model::PixelMap::serialize(*map_);
+        engine::WriteOptions options;
+        options.logFailure = false;
+        written = engine::FileUtils::writeFilesTogether({{path, text}}, quietWhy, options);
+    } else {
+        written = model::PixelMap::serializeToFile(*map_, path);
+    }
     if (!written) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "BoardTestSupport.h"
@@ -162,8 +164,13 @@ TEST_F(BoardSaveTest, AFailingAutosaveKeepsThePreviousFileAndSaysSoOnce) {
     const std::string path = writable("pictureData/Fashion/pic_03.qm2");
     const std::string before = testsupport::readFile(path);
 
-    // Block the autosave's temporary file with a folder of that name.
-    std::filesystem::create_directory(path + ".autosave");
+    // A file-size limit fails every write (also for root) and leaves what is on disk alone.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     colour(*state, 1, 1);
     testsupport::LogCapture log;
     double now = 0.2;
@@ -173,9 +180,10 @@ TEST_F(BoardSaveTest, AFailingAutosaveKeepsThePreviousFileAndSaysSoOnce) {
     EXPECT_TRUE(saver.isFailing());
     EXPECT_EQ(log.errorCount(), 1u);
     EXPECT_TRUE(log.contains("cannot save the colouring of Fashion/pic_03"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(testsupport::readFile(path), before);
 
-    std::filesystem::remove(path + ".autosave");
     for (const double end = now + 2.1; now < end; now += 1.0 / 60.0) {
         saver.tick(now);
     }

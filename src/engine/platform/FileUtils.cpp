@@ -431,7 +431,9 @@ bool FileUtils::writeFilesTogether(const std::vector<FileToWrite>& files, std::s
             }
         }
         const std::string message = "cannot write " + path + ": " + why;
-        logError("FileUtils", "%s", message.c_str());
+        if (options.logFailure) {
+            logError("FileUtils", "%s", message.c_str());
+        }
         if (error) {
             *error = message;
         }

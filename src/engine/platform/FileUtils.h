@@ -20,6 +20,9 @@ struct WriteOptions {
     /// Sync every file and the folders before reporting success. Tools whose output can be made again may skip it;
     /// the renames still never leave a damaged file under a final name.
     bool sync = true;
+    /// Log a failure as an error line. Off for callers that retry and report a lasting failure once themselves
+    /// (the board's autosave); the reason still comes back through `error`.
+    bool logFailure = true;
 };
 
 /// File access for the whole engine and game: search paths, the writable folder and whole-file I/O.
