@@ -77,9 +77,11 @@ void FakeDesktop::setEnv(const char* name, const char* value) {
 
 void FakeDesktop::fakeProgram(const std::string& name, const std::string& body) {
     const std::string path = bin_ + "/" + name;
-    // Only shell built-ins: $PATH holds nothing but the fakes.
-    testsupport::writeFile(
-        path, "#!/bin/sh\nprintf '%s\\000' \"$@\" > '" + dir_.path() + "runs/" + name + ".'$$\n" + body + "\n");
+    // Only shell built-ins and /bin/mv: $PATH holds nothing but the fakes. The record is written under a hidden name
+    // and renamed, so a reader never sees a run whose arguments are still being written.
+    const std::string runs = dir_.path() + "runs/";
+    testsupport::writeFile(path, "#!/bin/sh\nprintf '%s\\000' \"$@\" > '" + runs + "." + name + ".'$$ && /bin/mv '" +
+                                     runs + "." + name + ".'$$ '" + runs + name + ".'$$\n" + body + "\n");
     ::chmod(path.c_str(), 0755);
 }
 
