@@ -46,6 +46,10 @@ private:
     double ms_ = 1'000'000.0;
 };
 
+/// The process's one offscreen GL context and its renderer (null without GL ES 2.0). Every drawing test of the
+/// process shares it: a second context made current would leave the first one's renderer drawing into nothing.
+engine::Renderer* processRenderer();
+
 /// Offscreen GL for drawing tests (skips when no GL ES 2.0 context can be had).
 class DrawTest : public TouchTest {
 protected:

@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "../touch/FrameworkTestSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -22,12 +22,6 @@ namespace {
 using engine::Color4B;
 using engine::Image;
 using framework::KZUtils;
-
-engine::Renderer* processRenderer() {
-    static std::unique_ptr<engine::GLContext> context = engine::GLContext::createOffscreen();
-    static std::unique_ptr<engine::Renderer> renderer = context ? engine::Renderer::create() : nullptr;
-    return renderer.get();
-}
 
 /// Records the capture flags each time it is drawn.
 class FlagProbe : public engine::Node {
@@ -73,7 +67,7 @@ Color4B pixel(const Image& image, int x, int y) {
 class KZUtilsCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        renderer_ = processRenderer();
+        renderer_ = frameworktest::processRenderer();
         if (renderer_ == nullptr) {
             GTEST_SKIP() << "no GL ES 2.0 context (EGL/Mesa missing?)";
         }
