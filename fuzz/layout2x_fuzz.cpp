@@ -1,72 +1,28 @@
 // 2.x layout files from outside: building never crashes, hangs or reads past the input, and whatever tree comes
 // out can be put on stage and every animation played for a few frames.
 #include <cstdint>
-#include <string>
-#include <string_view>
 
-#include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/scene/Scene.h"
+#include "LayoutFuzzSupport.h"
 #include "framework/layout/KZActionTimeline.h"
 #include "framework/layout/KZLayerJson2x.h"
 
-namespace {
-
-engine::Scene* stage() {
-    static engine::Scene* scene = [] {
-        engine::Director* director = engine::Director::getInstance();
-        director->setDesignResolutionSize(768, 1663, engine::ResolutionPolicy::NO_BORDER);
-        director->setFrameSize(768, 1663);
-        engine::Scene* s = engine::Scene::create();
-        s->retain();
-        director->runWithScene(s);
-        director->mainLoop(0.0f);
-        return s;
-    }();
-    return scene;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    engine::setLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
-    // Nested layouts of the seeds name files under tests/data.
-    engine::FileUtils::getInstance()->addSearchPath("tests/data");
+    fuzzsupport::initLayoutFuzzing();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    engine::JsonDocument document;
-    if (!document.parse(std::string_view(reinterpret_cast<const char*>(data), size))) {
-        return 0;
-    }
-    engine::RefPtr<framework::KZLayerJson2x> layout(new framework::KZLayerJson2x());
-    layout->release();
-    if (!layout->initFromJson(document, "fuzz.json")) {
-        return 0;
-    }
-    engine::Scene* scene = stage();
-    scene->addChild(layout.get());
-    engine::Director* director = engine::Director::getInstance();
-    framework::KZActionTimeline* timeline = layout->getActionTimeline();
-    if (timeline != nullptr) {
-        layout->getAnimationDuration(nullptr);
-        layout->playAllAnimation(false, false, nullptr, nullptr);
-        for (const auto& range : timeline->getAnimationInfos()) {
-            layout->getAnimationDuration(range.first.c_str());
-            layout->playAnimationFramesOnly(range.first.c_str(), false, true, nullptr, nullptr);
-            layout->playAnimationOnly(range.first.c_str(), false, false, nullptr, nullptr);
+    return fuzzsupport::fuzzLayout<framework::KZLayerJson2x>(data, size, [](framework::KZLayerJson2x& layout) {
+        framework::KZActionTimeline* timeline = layout.getActionTimeline();
+        if (timeline == nullptr) {
+            return;
         }
-    }
-    for (int i = 0; i < 4; ++i) {
-        director->mainLoop(0.25f);
-    }
-    for (int i = 0; i < layout->getSubNodeCount(); ++i) {
-        layout->getSubBase(layout->getSubKeyByIndex(i));
-    }
-    layout->stopAllAnimation();
-    layout->removeFromParent();
-    director->mainLoop(0.0f);
-    return 0;
+        layout.getAnimationDuration(nullptr);
+        layout.playAllAnimation(false, false, nullptr, nullptr);
+        for (const auto& range : timeline->getAnimationInfos()) {
+            layout.getAnimationDuration(range.first.c_str());
+            layout.playAnimationFramesOnly(range.first.c_str(), false, true, nullptr, nullptr);
+            layout.playAnimationOnly(range.first.c_str(), false, false, nullptr, nullptr);
+        }
+    });
 }
