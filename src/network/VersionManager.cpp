@@ -182,7 +182,18 @@ void VersionManager::addExistingVersionPathToFileSearchPath() {
         return;
     }
     std::vector<std::string> names = listSubDirsInDirectory(root);
-    std::sort(names.begin(), names.end());
+    // The folder that sorts last is searched first. Folders named as versions sort by their numbers, so that
+    // "1.2.10" comes after "1.2.9" (in byte order an older update would shadow a newer one); other names sort by
+    // their bytes, after the same version or among themselves.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        if (MyAssetsManager::isVersionText(a) && MyAssetsManager::isVersionText(b)) {
+            const int order = versionCompare(a, b);
+            if (order != 0) {
+                return order < 0;
+            }
+        }
+        return a < b;
+    });
     for (const std::string& name : names) {
         if (name == "." || name == "..") {
             continue;

@@ -235,8 +235,10 @@ TEST_F(ContentUpdateTest, StartUpActivatesInstalledUpdatesOrDropsStaleOnes) {
     restart();
     const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
     ASSERT_EQ(paths.size(), 3u);
-    EXPECT_EQ(paths[0], storage("1.2.9") + "Resources/");  // sorts last byte-wise, so it wins
-    EXPECT_EQ(food(), "Food of 1.2.9");
+    // By number the newest update is searched first, though "1.2.10" comes before "1.2.9" byte by byte.
+    EXPECT_EQ(paths[0], storage("1.2.10") + "Resources/");
+    EXPECT_EQ(paths[1], storage("1.2.9") + "Resources/");
+    EXPECT_EQ(food(), "Food of 1.2.10");
     EXPECT_FALSE(engine::FileUtils::getInstance()->isDirectoryExist(storage("1.2.11") + ".unpack-1-0"));
 
     // An app newer than the stored content version drops every downloaded update.
