@@ -6,12 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DPIXELART_TESTS=OFF -DPIXELART_BENCH=OFF
 
-if [ -x build/release/apps/pixelart/pixelart ]; then
-    exec build/release/apps/pixelart/pixelart "$@"
-fi
-
-# Until the game shell exists: turn the bundled photo into a numbered picture.
-out="out/demo"
-mkdir -p "$out"
-build/release/apps/pixelart-convert/pixelart-convert resources/demo/astronaut.png --cells 48 --out "$out" --name astronaut
-echo "run: the numbered picture is in $out/ (astronaut.qm1, astronaut.qm2 and the preview astronaut.png)"
+exec build/release/apps/pixelart/pixelart "$@"

@@ -251,17 +251,18 @@ TEST(Shell, HeadlessWithoutScriptWritesTheDemoShotsAndSaysWhere) {
 }
 
 // Without --showcase the game starts: the first scene shows the loading spinner, the main scene follows once the
-// splash time is over, and the demo sends it to the background and back.
+// splash time is over; the demo opens and colours a picture, comes back to the works tab, and sends the game to the
+// background and back.
 TEST(Shell, TheGameDemoShowsTheSplashThenTheMainScene) {
     TempDir dir;
     const ShellRun r =
         runShell({"--headless", "--size", kFrameText, "--shots", dir.file("demo"), "--data", dir.file("data")}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("3 screenshot(s) written to"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("8 screenshot(s) written to"), std::string::npos) << r.out;
     engine::Image splash, main, again;
     ASSERT_TRUE(loadShot(dir.file("demo/game-splash.png"), splash));
     ASSERT_TRUE(loadShot(dir.file("demo/game-main.png"), main));
-    ASSERT_TRUE(loadShot(dir.file("demo/game-main-again.png"), again));
+    ASSERT_TRUE(loadShot(dir.file("demo/game-works-again.png"), again));
     // The spinner sits in the middle of the splash; the main scene is a white page with its text above.
     auto inked = [](const engine::Image& image, float fromY, float toY) {
         int count = 0;
