@@ -77,11 +77,6 @@ void CellQuads::setCellShown(uint32_t slot, bool shown) {
     }
 }
 
-Rect CellQuads::getCellRect(uint32_t slot) const {
-    const Cell& c = cells_[slot];
-    return Rect(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-}
-
 void CellQuads::draw(engine::DrawContext& context, const engine::AffineTransform& world, bool worldChanged) {
     engine::RenderContext* rc = engine::RenderContext::from(context);
     if (rc == nullptr) {

@@ -34,8 +34,6 @@ public:
     engine::Color3B getCellColor(uint32_t slot) const { return cells_[slot].color; }
     uint8_t getCellOpacity(uint32_t slot) const { return cells_[slot].opacity; }
     bool isCellShown(uint32_t slot) const { return cells_[slot].shown; }
-    /// The cell's rectangle in this node, points.
-    engine::Rect getCellRect(uint32_t slot) const;
 
     engine::Texture2D* getTexture() const { return texture_.get(); }
     /// Quads queued by the last visit (the shown cells in the view).

@@ -392,7 +392,7 @@ void PixelDisplay::updateLayersByScale(float scale) {
     t = std::min(t, 1.0f);
     const uint8_t grey = opacityOf(1.0f - t);
     const uint8_t detail = opacityOf(t);
-    // A layer at opacity 0 is also hidden, so a frame never walks the thousands of sprites it would not show.
+    // A layer at opacity 0 is also hidden, so a frame never transforms the thousands of cells it would not show.
     greyLayer_->setOpacity(grey);
     greyLayer_->setVisible(grey > 0);
     tutorialLayer_->setOpacity(detail);
@@ -457,7 +457,7 @@ void PixelDisplay::apply(BoardChanges& changes) {
     }
     syncHighlight();
     if (changes.fill.number != 0) {
-        // The state has changed already; the sprites follow in waves, and touches wait until the last one.
+        // The state has changed already; the cells follow in waves, and touches wait until the last one.
         fill_ = std::move(changes.fill);
         nextWave_ = 0;
         fillElapsed_ = 0.0f;

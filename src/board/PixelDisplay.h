@@ -182,7 +182,7 @@ private:
     engine::Vec2 toBoard(const engine::Vec2& worldPoint) const;
     bool onBanner(const engine::Vec2& worldPoint) const;
     void moveHint(const engine::Vec2& worldPoint);
-    /// Mirrors what the operations changed into sprites, pens and effects, then clears it.
+    /// Mirrors what the operations changed into cells, pens and effects, then clears it.
     void apply(BoardChanges& changes);
     void showCell(CellIndex cell);
     void showCellAs(CellIndex cell, uint8_t opacity, const engine::Color3B& color);
