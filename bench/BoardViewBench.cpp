@@ -59,6 +59,8 @@ struct Setup {
         FileUtils::getInstance()->setResourceRoot(PIXELART_RESOURCES);
         FileUtils::getInstance()->setWritablePath(dir + "writable/");
         SettingsStore::openInstanceAt(dir + "settings.sqlite");
+        // Made here so it outlives this static (statics die in reverse order of completion) for the destructor.
+        data::GameSaveData::getInstance();
         if (renderer) {
             target = RenderTarget::create(kWidth, kHeight);
         }

@@ -142,8 +142,7 @@ void BM_GameSceneBackWithThumbnail(benchmark::State& state) {
         s.game->playOnePicByName(kPicture);
         s.frames(20);
         s.game->getBoard()->updateTutorialLayerByPenIndex(1);
-        s.game->getBoard()->coloringBlockByWorldPos(
-            s.game->getBoard()->getCellSprite(0, 0)->convertToWorldSpace(Vec2(64, 64)), false);
+        s.game->getBoard()->coloringBlockByWorldPos(s.game->getBoard()->getCellWorldCenter(0, 0), false);
         state.ResumeTiming();
         s.game->onGameSceneBackBtnClicked();
         state.PauseTiming();

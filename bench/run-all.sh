@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run-all.sh [FILTER]: builds the benchmarks in release mode and runs every one of them on one core, one after the
 # other, so their figures can be read side by side. FILTER (a regex) is passed to each as --benchmark_filter.
-# The ImageMagick comparison has its own script: bench/compare-imagemagick.sh.
+# The ImageMagick comparison has its own script: bench/compare-imagemagick.sh; the board's heap split and its
+# colouring session theirs: bench/board-heap.sh, bench/board-session.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "board/BoardEffects.h"
+#include "board/CellQuads.h"
 #include "data/GameSaveData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -51,6 +52,12 @@ uint8_t opacityOf(float part) {
 
 Vec2 cellOrigin(model::CellPos pos, int cellSize) {
     return Vec2(static_cast<float>(pos.x * cellSize), static_cast<float>(pos.y * cellSize));
+}
+
+// The white cell texture scaled to the cell size (the texture is drawn for 128-point cells).
+engine::Size cellSizeOf(const engine::Texture2D* white, float cellScale) {
+    const engine::Size size = white->getContentSize();
+    return {size.width * cellScale, size.height * cellScale};
 }
 
 KZLayer* plainLayer(Node* parent, int z) {
@@ -133,8 +140,8 @@ bool PixelDisplay::initBoard(int cellSize, std::unique_ptr<model::PixelImage> im
         error = std::string("cannot load the cell texture ") + kWhiteCell;
         return false;
     }
-    for (CellIndex cell = 0; cell < static_cast<CellIndex>(cellSprites_.size()); ++cell) {
-        if (cellSprites_[static_cast<size_t>(cell)] != nullptr) {
+    for (CellIndex cell = 0; cell < static_cast<CellIndex>(slotOfCell_.size()); ++cell) {
+        if (slotOfCell_[static_cast<size_t>(cell)] >= 0) {
             showCell(cell);
         }
     }
@@ -166,32 +173,25 @@ void PixelDisplay::buildTutorialLayer() {
     tutorialLayer_ = plainLayer(this, 1);
     engine::Texture2D* white = engine::TextureCache::getInstance()->addImage(kWhiteCell);
     penTutorialLayers_.clear();
+    highlightCells_.assign(static_cast<size_t>(state_->getPaletteSize()), nullptr);
+    slotInNumber_.assign(static_cast<size_t>(state_->getWidth()) * static_cast<size_t>(state_->getHeight()), -1);
     if (white == nullptr) {
         return;
     }
-    highlightSprites_.assign(static_cast<size_t>(state_->getWidth()) * static_cast<size_t>(state_->getHeight()),
-                             nullptr);
+    const engine::Size size = cellSizeOf(white, cellScale_);
     for (int k = 1; k <= state_->getPaletteSize(); ++k) {
         KZLayer* layer = plainLayer(tutorialLayer_, 0);
         layer->setVisible(false);
         penTutorialLayers_.push_back(layer);
         const auto cells = state_->cellsOfNumber(k);
-        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(white, cells.size() + 3);
-        batch->setCascadeOpacityEnabled(true);
+        CellQuads* highlight = CellQuads::create(white, cells.size());
         for (const CellIndex cell : cells) {
-            Sprite* s = Sprite::createWithTexture(white);
-            s->setColor(kHighlightGrey);
-            s->setAnchorPoint(Vec2(0, 0));
-            s->setOpacity(kHighlightOpacity);
-            s->setScale(cellScale_);
-            s->setPosition(cellOrigin(state_->getCellPos(cell), cellSize_));
-            batch->addChild(s);
-            highlightSprites_[static_cast<size_t>(cell)] = s;
+            const uint32_t slot = highlight->addCell(Rect(cellOrigin(state_->getCellPos(cell), cellSize_), size),
+                                                     kHighlightGrey, kHighlightOpacity);
+            slotInNumber_[static_cast<size_t>(cell)] = static_cast<int32_t>(slot);
         }
-        layer->addChild(batch);
-        if (k % 100 == 0) {
-            engine::logDebug("KZUtils", "Display Rendering Block : %d", k);
-        }
+        layer->addChild(highlight);
+        highlightCells_[static_cast<size_t>(k - 1)] = highlight;
     }
 }
 
@@ -214,38 +214,23 @@ void PixelDisplay::buildColoringLayer() {
 
     greyLayer_ = plainLayer(this, 2);
     const size_t cellCount = static_cast<size_t>(state_->getMap().getPixelCount());
-    SpriteBatchNode* cellBatch = SpriteBatchNode::createWithTexture(white, cellCount + 3);
-    SpriteBatchNode* greyBatch = SpriteBatchNode::createWithTexture(white, cellCount + 3);
-    greyBatch->setCascadeOpacityEnabled(true);
-    coloringLayer_->addChild(cellBatch);
-    greyLayer_->addChild(greyBatch);
+    paintedCells_ = CellQuads::create(white, cellCount);
+    greyCells_ = CellQuads::create(white, cellCount);
+    coloringLayer_->addChild(paintedCells_);
+    greyLayer_->addChild(greyCells_);
 
-    const int32_t width = state_->getWidth();
-    const size_t gridSize = static_cast<size_t>(width) * static_cast<size_t>(state_->getHeight());
-    cellSprites_.assign(gridSize, nullptr);
-    greySprites_.assign(gridSize, nullptr);
-    for (CellIndex cell = 0; cell < static_cast<CellIndex>(cellSprites_.size()); ++cell) {
+    const engine::Size size = cellSizeOf(white, cellScale_);
+    const size_t gridSize = static_cast<size_t>(state_->getWidth()) * static_cast<size_t>(state_->getHeight());
+    slotOfCell_.assign(gridSize, -1);
+    for (CellIndex cell = 0; cell < static_cast<CellIndex>(gridSize); ++cell) {
         if (state_->getNumber(cell) <= 0) {
             continue;
         }
         const model::CellPos pos = state_->getCellPos(cell);
-        const Vec2 at = cellOrigin(pos, cellSize_);
-        Sprite* s = Sprite::createWithTexture(white);
-        s->setAnchorPoint(Vec2(0, 0));
-        s->setScale(cellScale_);
-        s->setPosition(at);
-        s->setTag(state_->getNumber(cell));
-        cellSprites_[static_cast<size_t>(cell)] = s;
-        cellBatch->addChild(s);
-
-        Sprite* grey = Sprite::createWithTexture(white);
-        const model::Tintel g = state_->getMap().getPixelInfo(pos).color.toGreyScale();
-        grey->setColor(toColor(g));
-        grey->setAnchorPoint(Vec2(0, 0));
-        grey->setScale(cellScale_);
-        grey->setPosition(at);
-        greyBatch->addChild(grey);
-        greySprites_[static_cast<size_t>(cell)] = grey;
+        const Rect box(cellOrigin(pos, cellSize_), size);
+        const uint32_t slot = paintedCells_->addCell(box, Color3B::WHITE, 0);
+        greyCells_->addCell(box, toColor(state_->getMap().getPixelInfo(pos).color.toGreyScale()), 255);
+        slotOfCell_[static_cast<size_t>(cell)] = static_cast<int32_t>(slot);
     }
 
     particleBatch_ = SpriteBatchNode::createWithTexture(white, 10);
@@ -256,7 +241,7 @@ void PixelDisplay::buildColoringLayer() {
 
 void PixelDisplay::buildNumberLayer() {
     numberLayer_ = plainLayer(this, 0);
-    numberSprites_.assign(cellSprites_.size(), nullptr);
+    numberCells_.assign(static_cast<size_t>(state_->getPaletteSize()), nullptr);
     char file[64];
     for (int k = 1; k <= state_->getPaletteSize(); ++k) {
         std::snprintf(file, sizeof file, "game/UI/number/numberBlock%03d.png", k);
@@ -265,20 +250,15 @@ void PixelDisplay::buildNumberLayer() {
             engine::logError("PixelDisplay", "no number tile %s: number %d is drawn without its digits", file, k);
             continue;
         }
+        // A tile shows at its own size from the cell's corner, whatever the cell size.
+        const engine::Size size = tile->getContentSize();
         const auto cells = state_->cellsOfNumber(k);
-        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(tile, cells.size() + 3);
-        batch->setCascadeOpacityEnabled(true);
+        CellQuads* tiles = CellQuads::create(tile, cells.size());
         for (const CellIndex cell : cells) {
-            Sprite* s = Sprite::createWithTexture(tile);
-            s->setAnchorPoint(Vec2(0, 0));
-            s->setPosition(cellOrigin(state_->getCellPos(cell), cellSize_));
-            batch->addChild(s);
-            numberSprites_[static_cast<size_t>(cell)] = s;
+            tiles->addCell(Rect(cellOrigin(state_->getCellPos(cell), cellSize_), size), Color3B::WHITE, 255);
         }
-        numberLayer_->addChild(batch);
-        if (k % 100 == 0) {
-            engine::logDebug("KZUtils", "Display Rendering Block : %d", k);
-        }
+        numberLayer_->addChild(tiles);
+        numberCells_[static_cast<size_t>(k - 1)] = tiles;
     }
 }
 
@@ -350,9 +330,20 @@ void PixelDisplay::update(float dt) {
 
 // --- drawing -----------------------------------------------------------------------------------------------------
 
-engine::Sprite* PixelDisplay::getCellSprite(int x, int y) const {
+uint8_t PixelDisplay::getCellOpacity(int x, int y) const {
     const CellIndex cell = state_->cellIndexAt(x, y);
-    return cell < 0 ? nullptr : cellSprites_[static_cast<size_t>(cell)];
+    return cell < 0 ? 0 : paintedCells_->getCellOpacity(static_cast<uint32_t>(slotOfCell_[static_cast<size_t>(cell)]));
+}
+
+Color3B PixelDisplay::getCellColor(int x, int y) const {
+    const CellIndex cell = state_->cellIndexAt(x, y);
+    return cell < 0 ? Color3B::WHITE
+                    : paintedCells_->getCellColor(static_cast<uint32_t>(slotOfCell_[static_cast<size_t>(cell)]));
+}
+
+Vec2 PixelDisplay::getCellWorldCenter(int x, int y) const {
+    const float half = static_cast<float>(cellSize_) * 0.5f;
+    return paintedCells_->convertToWorldSpace(cellOrigin({x, y}, cellSize_) + Vec2(half, half));
 }
 
 framework::KZLayer* PixelDisplay::getPenTutorialLayer(int number) const {
@@ -368,24 +359,25 @@ void PixelDisplay::showCell(CellIndex cell) {
 }
 
 void PixelDisplay::showCellAs(CellIndex cell, uint8_t opacity, const Color3B& color) {
-    const size_t i = static_cast<size_t>(cell);
-    Sprite* s = cellSprites_[i];
-    s->setOpacity(opacity);
+    const auto slot = static_cast<uint32_t>(slotOfCell_[static_cast<size_t>(cell)]);
+    paintedCells_->setCellOpacity(slot, opacity);
     if (opacity > 0) {
-        s->setColor(color);
+        paintedCells_->setCellColor(slot, color);
     }
-    // A frame walks and fills only what shows: an empty cell draws nothing, and a coloured one hides the grey cell,
-    // the highlight and the number tile under it.
-    s->setVisible(opacity > 0);
+    // A frame transforms and fills only what shows: an empty cell draws nothing, and a coloured one hides the grey
+    // cell, the highlight and the number tile under it.
+    paintedCells_->setCellShown(slot, opacity > 0);
     const bool covered = opacity == 255;
-    if (greySprites_[i] != nullptr) {
-        greySprites_[i]->setVisible(!covered);
-    }
-    if (numberSprites_[i] != nullptr) {
-        numberSprites_[i]->setVisible(!covered);
-    }
-    if (i < highlightSprites_.size() && highlightSprites_[i] != nullptr) {
-        highlightSprites_[i]->setVisible(!covered);
+    greyCells_->setCellShown(slot, !covered);
+    const int32_t inNumber = slotInNumber_[static_cast<size_t>(cell)];
+    const auto k = static_cast<size_t>(state_->getNumber(cell) - 1);
+    if (inNumber >= 0) {
+        if (CellQuads* tiles = numberCells_[k]) {
+            tiles->setCellShown(static_cast<uint32_t>(inNumber), !covered);
+        }
+        if (CellQuads* highlight = highlightCells_[k]) {
+            highlight->setCellShown(static_cast<uint32_t>(inNumber), !covered);
+        }
     }
 }
 
@@ -400,7 +392,7 @@ void PixelDisplay::updateLayersByScale(float scale) {
     t = std::min(t, 1.0f);
     const uint8_t grey = opacityOf(1.0f - t);
     const uint8_t detail = opacityOf(t);
-    // A layer at opacity 0 is also hidden, so a frame never walks the thousands of sprites it would not show.
+    // A layer at opacity 0 is also hidden, so a frame never transforms the thousands of cells it would not show.
     greyLayer_->setOpacity(grey);
     greyLayer_->setVisible(grey > 0);
     tutorialLayer_->setOpacity(detail);
@@ -441,11 +433,12 @@ void PixelDisplay::apply(BoardChanges& changes) {
         if (change.kind == CellChangeKind::PaintedWrong) {
             effects::vibrate();
         } else if (change.kind == CellChangeKind::PaintedRight) {
-            Sprite* s = cellSprites_[static_cast<size_t>(change.cell)];
             const Color3B color = toColor(palette[static_cast<size_t>(state_->getNumber(change.cell) - 1)]);
+            const Vec2 corner =
+                paintedCells_->convertToWorldSpace(cellOrigin(state_->getCellPos(change.cell), cellSize_));
             const float r = effects::random01();
-            addColorParticle(color, 5 + effects::randomInt(3), s->convertToWorldSpace(Vec2(0, 0)), Vec2(64, 64),
-                             Vec2(0, 256.0f + r * 128.0f), 0.5f, 178.5f, particleBatch_);
+            addColorParticle(color, 5 + effects::randomInt(3), corner, Vec2(64, 64), Vec2(0, 256.0f + r * 128.0f), 0.5f,
+                             178.5f, particleBatch_);
         }
     }
     for (const PenChange& pen : changes.pens) {
@@ -464,7 +457,7 @@ void PixelDisplay::apply(BoardChanges& changes) {
     }
     syncHighlight();
     if (changes.fill.number != 0) {
-        // The state has changed already; the sprites follow in waves, and touches wait until the last one.
+        // The state has changed already; the cells follow in waves, and touches wait until the last one.
         fill_ = std::move(changes.fill);
         nextWave_ = 0;
         fillElapsed_ = 0.0f;
@@ -648,19 +641,6 @@ void PixelDisplay::coloringBlockByWorldPos(const Vec2& worldPoint, bool fromDrag
     isColoring_ = true;
     state_->coloringBlockByWorldPos(toBoard(worldPoint), fromDrag, changes_);
     apply(changes_);
-}
-
-void PixelDisplay::brushBlockByWorldPos(Sprite* cellSprite) {
-    if (cellSprite == nullptr) {
-        return;
-    }
-    const Vec2 at = cellSprite->getPosition();
-    const CellIndex cell = state_->cellIndexAt(static_cast<int32_t>(std::floor(at.x / static_cast<float>(cellSize_))),
-                                               static_cast<int32_t>(std::floor(at.y / static_cast<float>(cellSize_))));
-    if (cell >= 0 && cellSprites_[static_cast<size_t>(cell)] == cellSprite) {
-        state_->brushBlockByWorldPos(cell, changes_);
-        apply(changes_);
-    }
 }
 
 void PixelDisplay::addColorSetpByIndex(int number, bool noAdvance, bool added) {

@@ -18,7 +18,6 @@
 
 namespace engine {
 class LayerColor;
-class Sprite;
 class SpriteBatchNode;
 }  // namespace engine
 
@@ -28,13 +27,16 @@ class KZScrollLayer;
 
 namespace board {
 
+class CellQuads;
+
 /// The colouring board: one numbered picture drawn as cells and turned by touches into coloured cells, brush fills
-/// and progress on the pen strip. The rules live in BoardState; this node mirrors its state into sprite batches
-/// (one texture each, so a frame costs a few draw calls whatever the number of cells) and plays the effects.
+/// and progress on the pen strip. The rules live in BoardState; this node mirrors its state into layers of cells
+/// (CellQuads: one texture each, so a frame costs a few draw calls whatever the number of cells, and a cell is a
+/// few bytes rather than a sprite) and plays the effects.
 ///
-/// Stack, bottom to top: the number tiles (one batch per palette number), the highlight of the selected number, a
-/// grey preview of the picture, and the painted cells with the colour particles. The grey preview shows at the
-/// smallest zoom and gives way to the numbers as the zoom grows (updateLayersByScale).
+/// Stack, bottom to top: the number tiles (one layer of cells per palette number), the highlight of the selected
+/// number, a grey preview of the picture, and the painted cells with the colour particles. The grey preview shows at
+/// the smallest zoom and gives way to the numbers as the zoom grows (updateLayersByScale).
 ///
 /// Its host (the colouring screen, or the board harness) pans and zooms the board's parent, calls
 /// updateLayersByScale every frame, sets the touch flags canCheckTouch, isZoom and thisTouchCannotDrag, and hands
@@ -107,8 +109,11 @@ public:
     float getShownScale() const { return shownScale_; }
     float getMinScale() const { return minScale_; }
     float getFullDetailScale() const { return fullDetailScale_; }
-    /// The sprite of the painted-cells layer for the cell (x, y), or null.
-    engine::Sprite* getCellSprite(int x, int y) const;
+    /// The painted cell (x, y): its opacity (0 unpainted, and where there is no cell) and colour.
+    uint8_t getCellOpacity(int x, int y) const;
+    engine::Color3B getCellColor(int x, int y) const;
+    /// The middle of the cell (x, y) in world points (also for a position without a cell).
+    engine::Vec2 getCellWorldCenter(int x, int y) const;
     framework::KZLayer* getColoringLayer() const { return coloringLayer_; }
     framework::KZLayer* getGreyLayer() const { return greyLayer_; }
     framework::KZLayer* getTutorialLayer() const { return tutorialLayer_; }
@@ -146,8 +151,6 @@ public:
 
     /// Colours the cell under a world point (a tap, or a drag point with fromDrag).
     void coloringBlockByWorldPos(const engine::Vec2& worldPoint, bool fromDrag);
-    /// A brush fill from the cell of a cell sprite over its region of the same number (with the brush on).
-    void brushBlockByWorldPos(engine::Sprite* cellSprite);
     /// Progress of a number after one of its cells was coloured (added) or lost its colour.
     void addColorSetpByIndex(int number, bool noAdvance, bool added);
     /// Stores a painted number in the colouring state only.
@@ -179,7 +182,7 @@ private:
     engine::Vec2 toBoard(const engine::Vec2& worldPoint) const;
     bool onBanner(const engine::Vec2& worldPoint) const;
     void moveHint(const engine::Vec2& worldPoint);
-    /// Mirrors what the operations changed into sprites, pens and effects, then clears it.
+    /// Mirrors what the operations changed into cells, pens and effects, then clears it.
     void apply(BoardChanges& changes);
     void showCell(CellIndex cell);
     void showCellAs(CellIndex cell, uint8_t opacity, const engine::Color3B& color);
@@ -205,12 +208,16 @@ private:
     framework::KZLayer* numberLayer_ = nullptr;
     engine::SpriteBatchNode* particleBatch_ = nullptr;
     std::vector<framework::KZLayer*> penTutorialLayers_;
-    // Per grid index, null where there is no cell: the painted cell, and the grey cell, highlight and number tile
-    // under it.
-    std::vector<engine::Sprite*> cellSprites_;
-    std::vector<engine::Sprite*> highlightSprites_;
-    std::vector<engine::Sprite*> greySprites_;
-    std::vector<engine::Sprite*> numberSprites_;
+    // The painted cells and the grey preview (one slot per cell, the same in both), and per palette number k at
+    // k - 1 its highlight and its number tiles (null when a texture is missing), slotted in the order of
+    // BoardState::cellsOfNumber.
+    CellQuads* paintedCells_ = nullptr;
+    CellQuads* greyCells_ = nullptr;
+    std::vector<CellQuads*> highlightCells_;
+    std::vector<CellQuads*> numberCells_;
+    // Per grid index, -1 where there is no cell: its slot in the painted and grey layers, and in its number's.
+    std::vector<int32_t> slotOfCell_;
+    std::vector<int32_t> slotInNumber_;
     int shownHighlight_ = 0;
 
     framework::KZLayer* leftBottomLayer_ = nullptr;

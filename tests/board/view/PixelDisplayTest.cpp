@@ -113,7 +113,7 @@ protected:
     }
     int number(char c) const { return boardtest::numberOf(board_->getState(), c); }
     int status(int x, int y) const { return board_->getMap()->getTintelStatus({x, y}); }
-    int opacity(int x, int y) const { return board_->getCellSprite(x, y)->getOpacity(); }
+    int opacity(int x, int y) const { return board_->getCellOpacity(x, y); }
     void tapCell(int x, int y) { tap(at(x, y).x, at(x, y).y); }
     // Press, hold past the hold time, then move through the points one every `step` frames, and release.
     void heldDrag(const std::vector<Vec2>& points, int step) {
@@ -149,7 +149,7 @@ TEST_F(PixelDisplayTest, TapsColourRightFaintWrongAndWipeOrCorrect) {
     board_->updateTutorialLayerByPenIndex(number('a'));
     tapCell(0, 0);
     EXPECT_EQ(opacity(0, 0), 255);
-    EXPECT_EQ(board_->getCellSprite(0, 0)->getColor(),
+    EXPECT_EQ(board_->getCellColor(0, 0),
               engine::Color3B(Drawing::colorOf('a').r, Drawing::colorOf('a').g, Drawing::colorOf('a').b));
     EXPECT_EQ(board_->getMap()->getColoredPixelCount(), 2);
 }

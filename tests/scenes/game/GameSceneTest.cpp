@@ -101,11 +101,7 @@ protected:
     }
     board::PixelDisplay* board() const { return game_->getBoard(); }
     const model::PixelMap& map() const { return *board()->getMap(); }
-    Vec2 cellWorld(int x, int y) const {
-        engine::Sprite* s = board()->getCellSprite(x, y);
-        const engine::Rect box = s->getBoundingBox();
-        return s->getParent()->convertToWorldSpace(Vec2(box.getMidX(), box.getMidY()));
-    }
+    Vec2 cellWorld(int x, int y) const { return board()->getCellWorldCenter(x, y); }
     Vec2 buttonWorld(const char* name) const {
         engine::Node* n = layout_->getSubNode(name);
         return n->getParent()->convertToWorldSpace(n->getPosition());
