@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -249,9 +250,10 @@ bool dialogChoose(std::string& file) {
     return false;
 }
 
-/// Runs the choosers on a worker thread; the answer goes back through the engine's queue.
-void chooseInBackground(int type) {
-    std::thread([type] {
+/// Runs the choosers on a worker thread; the answer goes back through the engine's queue. `done` runs there once a
+/// chooser was asked (whatever the player chose).
+void chooseInBackground(int type, std::function<void()> done) {
+    std::thread([type, done = std::move(done)] {
         std::string file;
         bool asked = false;
         if (hasSessionBus() && !detail::findExecutable("gdbus").empty()) {
@@ -260,10 +262,13 @@ void chooseInBackground(int type) {
         if (!asked) {
             asked = dialogChoose(file);
         }
-        engine::MainThread::post([type, asked, file] {
+        engine::MainThread::post([type, asked, file, done] {
             if (!asked) {
-                showDropHint();
-            } else if (!file.empty()) {
+                showDropHint();  // the request waits for a drop
+                return;
+            }
+            done();
+            if (!file.empty()) {
                 KZUtils::cppcallback(type, file, type);
             }
         });
@@ -400,6 +405,7 @@ void DesktopHost::actionVoidCallback(int type, int code, const std::string& text
         case 30: {
             const std::string request = KZUtils::answerPart(text, 6);
             lastPhotoType_ = type;
+            photoRequest_ = std::make_shared<PhotoRequest>();
             if (KZUtils::startWith(request, "OPEN_CAMERA")) {
                 openCamera(type);
             } else {
@@ -455,16 +461,26 @@ std::string DesktopHost::actionRetString(int code, const std::string& text) {
 
 void DesktopHost::fileDropped(const std::string& path) {
     logCall("fileDropped", lastPhotoType_);
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        engine::logError(kTag, "%s: %s", "fileDropped", "not a file");
+    if (path.empty()) {
         return;
     }
-    KZUtils::cppcallback(lastPhotoType_, path, lastPhotoType_);
+    struct stat st {};
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && isPhotoRequestWaiting()) {
+        photoRequest_->waiting = false;
+        KZUtils::cppcallback(lastPhotoType_, path, lastPhotoType_);
+        return;
+    }
+    // Not asked for, or not a file a picker could give: the game says what it makes of it.
+    KZUtils::fileDropped(path);
 }
 
 void DesktopHost::openAlbum(int type) {
-    chooseInBackground(type);
+    chooseInBackground(type, [request = std::weak_ptr<PhotoRequest>(photoRequest_)] {
+        if (auto waiting = request.lock()) {
+            waiting->waiting = false;
+        }
+    });
 }
 
 void DesktopHost::openCamera(int type) {
@@ -472,6 +488,8 @@ void DesktopHost::openCamera(int type) {
                                {"Choose a picture", "Cancel"});
     if (choice == 0) {
         openAlbum(type);
+    } else if (choice > 0 && photoRequest_) {
+        photoRequest_->waiting = false;  // cancelled; without a box (-2) only a drop can answer
     }
 }
 

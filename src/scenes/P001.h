@@ -26,6 +26,10 @@ class KZVScrollLayer;
 struct KZTouchEvent;
 }  // namespace framework
 
+namespace import {
+class ImportLayer;
+}
+
 namespace scenes {
 
 class PicDetialDialog;
@@ -107,6 +111,8 @@ public:
     static GridGeometry gridGeometry(const engine::Size& visible);
 
     int getCurrentTab() const { return currentTab_; }
+    /// The import overlay in use (on its pages, converting or handing over), or null.
+    import::ImportLayer* getImportOverlay() const;
     /// The picture opened last ("" when none).
     const std::string& getCurrentPicture() const { return currentPicture_; }
     /// The picture asked for with openPictureOnStart, "" when none.
@@ -125,8 +131,10 @@ protected:
 private:
     /// The colouring and share screens over the main layout (null when its nodes are missing).
     void createScreens();
-    /// Opens the import overlay on a photo file ("" does nothing).
+    /// Opens the import overlay on a photo file from any screen ("" does nothing; see the photo import block).
     void openImport(const std::string& file);
+    /// Closes what covers the gallery before the import opens: dialogs, the share screen, the open picture.
+    void leaveForImport();
     /// The detail dialog of a work or import (made once, then reused).
     void showPictureDetail(const std::string& name);
     static constexpr int kDialogZOrder = 1000;
@@ -179,6 +187,7 @@ private:
     bool bannerDragging_ = false;
     engine::Vec2 lastTouchPoint_;
     engine::EventListener* updateListener_ = nullptr;
+    engine::EventListener* dropListener_ = nullptr;
 
     std::map<std::string, data::CategoryPics> picItems_;
     std::vector<std::string> picKeys_;

@@ -419,6 +419,11 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
         if (s->runner != nullptr) {
             scripted = s->runner->beginFrame(s->input);
         }
+        for (const std::string& file : scripted.drops) {
+            if (!v.dropFile(file)) {
+                s->result.exitCode = 1;
+            }
+        }
         s->input.frameTick();
         const auto frameStart = std::chrono::steady_clock::now();
         v.bindFrame(*s->renderer, !v.isHeadless() || drawEveryFrame || !scripted.screenshots.empty());
