@@ -280,6 +280,8 @@ struct RunState {
         }
         finished = true;
         director->end();
+        // Workers of loaders and imports stop before anything they use goes.
+        director->runShutdownHooks();
         director->purgeCachedData();
         director->setRenderer(nullptr);
         director->setClock(nullptr);
