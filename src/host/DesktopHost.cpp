@@ -43,6 +43,7 @@ constexpr const char* kReminderKey = "DesktopHostReminders";
 constexpr const char* kDeviceIdKey = "desktopDeviceId";
 
 DesktopHost* s_instance = nullptr;
+bool s_holdsEvents = false;
 
 void logCall(const char* function, int code) {
     engine::logDebug(kTag, "%s: %s %d", function, "code", code);
@@ -337,6 +338,13 @@ DesktopHost* DesktopHost::install() {
     s_instance = new DesktopHost();
     KZUtils::setHost(s_instance);
     KZUtils::setAdsSwitchedOff(true);
+    // SDL forgets its event watches whenever its event queue stops, as it does when another subsystem started
+    // without a window fails (audio without a device): the host holds the queue for as long as it watches. The
+    // process's signals are left alone (SDL would turn them into quit events nobody reads headless).
+    const bool handlers = SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    s_holdsEvents = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, handlers ? "1" : "0");
     SDL_AddEventWatch(sdlDropWatch, nullptr);
     s_instance->showDueNotifications(std::time(nullptr));
     engine::Director::getInstance()->getScheduler().schedule(
@@ -354,6 +362,10 @@ void DesktopHost::uninstall() {
         return;
     }
     SDL_DelEventWatch(sdlDropWatch, nullptr);
+    if (s_holdsEvents) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        s_holdsEvents = false;
+    }
     engine::Director::getInstance()->getScheduler().unschedule(kReminderKey, nullptr);
     if (KZUtils::getHost() == s_instance) {
         KZUtils::setHost(nullptr);

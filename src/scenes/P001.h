@@ -139,7 +139,8 @@ private:
     void showPictureDetail(const std::string& name);
     static constexpr int kDialogZOrder = 1000;
     static constexpr int kPhotoRequestCode = 4012;
-    static constexpr int kImportZOrder = 500;
+    // Over the dialogs: one that a dropped photo closes still takes touches while it fades out.
+    static constexpr int kImportZOrder = kDialogZOrder + 100;
     framework::KZBase* createClassifyItem(int index, const engine::Vec2& position, bool isNew);
     void updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictureIndex, bool isNew);
     void updatePicItemByName(engine::Node* tile, const std::string& name);

@@ -304,10 +304,12 @@ TEST_F(P001DropTest, DialogsCloseASecondPhotoReplacesTheFirstAndBadFilesOnlySayS
     ASSERT_TRUE(dialog->isShowing());
 
     drop(photo);
+    tap(kNext.x, kNext.y);  // the closing dialog, still fading, does not take it
     wait(1.0f);
     EXPECT_FALSE(dialog->isShowing());
     ASSERT_NE(main->getImportOverlay(), nullptr);
     EXPECT_EQ(main->getImportOverlay()->getPhotoPath(), photo);
+    EXPECT_EQ(main->getImportOverlay()->getStage(), ImportLayer::Stage::Difficulty);
 
     drop(otherPhoto);
     ImportLayer* overlay = main->getImportOverlay();

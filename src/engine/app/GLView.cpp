@@ -168,9 +168,10 @@ Vec2 GLView::toFramePixels(float windowX, float windowY) const {
 bool GLView::dropFile(const std::string& path) {
     if (!sdlVideo_ && !sdlEvents_) {
         // Ctrl-C and kill must still end a headless run at once, not become a quit event nobody reads.
+        const bool handlers = SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         const bool started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, handlers ? "1" : "0");
         if (!started) {
             logError("app", "SDL events init failed: %s", SDL_GetError());
             return false;
