@@ -52,33 +52,32 @@ namespace {
 
 // Every conversion worker of the process, owned here so that the end of a run can stop and join them: a worker
 // still converting when the game quits would otherwise go on reading and writing through services that are being
-// torn down. A finished worker is joined at the next start; none is joined while it may still run, so no frame
-// waits for one.
+// torn down. A worker is joined when its outcome reaches the main thread: it has nothing left to do but return, so
+// no frame waits for it.
+// Workers are known by a number of their own: a thread's id may be reused once it has been joined.
 struct Worker {
+    int serial = 0;
     std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
 };
 
 std::mutex s_workersMutex;
 std::vector<Worker> s_workers;
+int s_lastWorker = 0;                                           // main thread only
 std::vector<std::shared_ptr<ImportJob::Shared>> s_undelivered;  // main thread only
 
-void joinFinishedWorkers() {
-    std::vector<Worker> done;
+void joinWorker(int serial) {
+    std::thread worker;
     {
         std::lock_guard<std::mutex> lock(s_workersMutex);
-        for (auto it = s_workers.begin(); it != s_workers.end();) {
-            if (it->finished->load()) {
-                done.push_back(std::move(*it));
-                it = s_workers.erase(it);
-            } else {
-                ++it;
-            }
+        const auto it =
+            std::find_if(s_workers.begin(), s_workers.end(), [serial](const Worker& w) { return w.serial == serial; });
+        if (it == s_workers.end()) {
+            return;  // joined at the end of the run already
         }
+        worker = std::move(it->thread);
+        s_workers.erase(it);
     }
-    for (Worker& worker : done) {
-        worker.thread.join();  // it has returned from its body: this does not wait
-    }
+    worker.join();
 }
 
 }  // namespace
@@ -214,7 +213,6 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
         return true;
     }();
     (void)hooked;
-    joinFinishedWorkers();
     if (shared_) {
         shared_->owner = nullptr;
     }
@@ -225,14 +223,14 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
     writable_ = writable;
     running_ = true;
     std::shared_ptr<Shared> shared = shared_;
-    // The main thread forgets delivered outcomes as they arrive; the list stays as short as the imports in flight.
+    // Delivered outcomes are forgotten here; the list stays as short as the imports in flight.
     s_undelivered.erase(std::remove_if(s_undelivered.begin(), s_undelivered.end(),
                                        [](const std::shared_ptr<Shared>& s) { return s->delivered; }),
                         s_undelivered.end());
     s_undelivered.push_back(shared);
-    auto finished = std::make_shared<std::atomic<bool>>(false);
     // Only plain copies and the shared state go to the worker.
-    std::thread thread([shared, finished, photo = std::move(photo), options, importNumber, writable] {
+    const int serial = ++s_lastWorker;
+    std::thread thread([shared, photo = std::move(photo), options, importNumber, writable, serial] {
         ImportOutcome outcome;
         const int number = importNumber > 0 ? importNumber : takeImportNumber();
         if (number <= 0) {
@@ -243,7 +241,8 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
         if (outcome.ok()) {
             shared->writtenNumber = outcome.importNumber;
         }
-        engine::MainThread::post([shared, writable, outcome = std::move(outcome)]() mutable {
+        engine::MainThread::post([shared, writable, outcome = std::move(outcome), serial]() mutable {
+            joinWorker(serial);
             shared->delivered = true;
             if (shared->owner) {
                 shared->owner->finish(std::move(outcome));
@@ -252,10 +251,9 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
                 removeFiles(writable, outcome.importNumber);
             }
         });
-        finished->store(true);
     });
     std::lock_guard<std::mutex> lock(s_workersMutex);
-    s_workers.push_back({std::move(thread), std::move(finished)});
+    s_workers.push_back({serial, std::move(thread)});
     return true;
 }
 

@@ -78,7 +78,7 @@ public:
     /// Cancels every conversion and waits for the workers to end; the files of an outcome that never reached the
     /// main thread are removed. The end of a run calls it (it is registered with the director at the first start).
     static void joinWorkers();
-    /// Workers not yet joined (running, or finished and joined at the next start).
+    /// Workers not yet joined (running, or done with their outcome not yet on the main thread).
     static int runningWorkers();
 
     /// The work itself, on the calling thread (the worker's body; the benchmark and tests call it directly).
