@@ -14,7 +14,6 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "import/ImportJob.h"
-#include "import/ImportTestSupport.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
@@ -25,7 +24,7 @@ namespace {
 using import::ImportJob;
 using import::ImportOutcome;
 
-using importtest::writePhoto;
+using testsupport::writePhoto;
 
 bool exists(const std::string& path) {
     struct stat st {};

@@ -44,20 +44,10 @@ namespace {
 using framework::KZUtils;
 using import::ImportLayer;
 using scenes::P001;
+using testsupport::writePhoto;
 
 constexpr int kMessageBox = 7;  // the bridge's one-button message box
 const engine::Vec2 kNext{588, 300};
-
-/// A w x h RGB photo with a gradient, so the conversion has colours to reduce.
-void writePhoto(const std::string& path, int w, int h) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = static_cast<uint8_t>((i * 7 / 3) % 251);
-    }
-    engine::Image image;
-    ASSERT_TRUE(image.initWithRawData(w, h, engine::Image::PixelFormat::RGB888, std::move(pixels)));
-    ASSERT_TRUE(image.saveToFile(path));
-}
 
 /// The main scene with its own colouring screen and import, a scripted host, a fresh player folder and the shipped
 /// catalogue at its start date.

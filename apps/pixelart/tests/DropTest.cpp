@@ -16,6 +16,7 @@
 namespace {
 
 using testsupport::TempDir;
+using testsupport::writePhoto;
 
 const char* const kNext = "tap 588 300\n";  // the import's next button, on both of its pages
 
@@ -38,17 +39,6 @@ int play(const TempDir& dir, const std::string& script, const std::vector<std::s
     cmd += " >" + quote(dir.file("out.txt")) + " 2>" + quote(dir.file("err.txt")) + " </dev/null";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-/// A large w x h photo: its conversion takes many frames, so the script can act while it runs.
-void writePhoto(const std::string& path, int w, int h) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = static_cast<uint8_t>((i * 13 / 7) % 253);
-    }
-    engine::Image image;
-    ASSERT_TRUE(image.initWithRawData(w, h, engine::Image::PixelFormat::RGB888, std::move(pixels)));
-    ASSERT_TRUE(image.saveToFile(path));
 }
 
 struct Kept {
