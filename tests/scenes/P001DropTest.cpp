@@ -230,10 +230,29 @@ TEST_F(P001DropTest, OnTheColouringScreenThePictureIsSavedThenTheImportOpens) {
     EXPECT_EQ(list("worksName"), name);
     EXPECT_TRUE(main->getGameScene()->getGalleryLayer()->isVisible());
 
-    // The tutorial over a first picture goes with the picture, and takes its lock on touches along.
+    // From the share screen of a picture both screens go, and the gallery takes touches again.
     tap(180, 300);  // the import's cancel
     wait(1.0f);
     ASSERT_EQ(main->getImportOverlay(), nullptr);
+    main->openPicture(name);
+    wait(0.5f);
+    tapNode(main->getSceneJson()->getSubNode("gameSceneShareBtn"));
+    wait(0.5f);
+    ASSERT_TRUE(game->isPictureOpen());
+    ASSERT_FALSE(game->getInGame());
+    engine::Node* shareScreen = main->getSceneJson()->getSubNode("shareScene");
+    ASSERT_TRUE(shareScreen->isVisible());
+    drop(photo);
+    wait(0.5f);
+    EXPECT_FALSE(game->isPictureOpen());
+    EXPECT_FALSE(shareScreen->isVisible());
+    tap(180, 300);
+    wait(1.0f);
+    ASSERT_EQ(main->getImportOverlay(), nullptr);
+    tapNode(main->getSceneJson()->getSubSprite("button_mine"));
+    EXPECT_EQ(main->getCurrentTab(), P001::kTabWorks);
+
+    // The tutorial over a first picture goes with the picture, and takes its lock on touches along.
     engine::SettingsStore::getInstance()->setBoolForKey("popedTutorialDialog", false);
     main->openPicture("Cute/pic_01");
     wait(1.5f);
