@@ -243,14 +243,15 @@ void P001::showPictureDetail(const std::string& name) {
 // opens over the gallery. A second photo while the overlay is on its pages replaces the first (the crop page
 // again); during the conversion, and while its picture is handed over, a photo is ignored.
 
-import::ImportLayer* P001::getImportOverlay() const {
-    for (engine::Node* child:getChildren()){auto* overlay = dynamic_cast<import::ImportLayer*>(child);
-if (overlay != nullptr && overlay->getStage() != import::ImportLayer::Stage::Cancelled &&
-    overlay->getStage() != import::ImportLayer::Stage::Failed) {
-    return overlay;
-}
-}  // namespace scenes
-return nullptr;
+::import::ImportLayer* P001::getImportOverlay() const {
+    for (engine::Node* child : getChildren()) {
+        auto* overlay = dynamic_cast<import::ImportLayer*>(child);
+        if (overlay != nullptr && overlay->getStage() != import::ImportLayer::Stage::Cancelled &&
+            overlay->getStage() != import::ImportLayer::Stage::Failed) {
+            return overlay;
+        }
+    }
+    return nullptr;
 }
 
 void P001::openImport(const std::string& file) {
