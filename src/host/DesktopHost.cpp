@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -43,6 +44,7 @@ constexpr const char* kReminderKey = "DesktopHostReminders";
 constexpr const char* kDeviceIdKey = "desktopDeviceId";
 
 DesktopHost* s_instance = nullptr;
+bool s_holdsEvents = false;
 
 void logCall(const char* function, int code) {
     engine::logDebug(kTag, "%s: %s %d", function, "code", code);
@@ -213,9 +215,10 @@ bool dialogChoose(std::string& file) {
     return false;
 }
 
-/// Runs the choosers on a worker thread; the answer goes back through the engine's queue.
-void chooseInBackground(int type) {
-    std::thread([type] {
+/// Runs the choosers on a worker thread; the answer goes back through the engine's queue. `done` runs there once a
+/// chooser was asked (whatever the player chose).
+void chooseInBackground(int type, std::function<void()> done) {
+    std::thread([type, done = std::move(done)] {
         std::string file;
         bool asked = false;
         if (hasSessionBus() && !detail::findExecutable("gdbus").empty()) {
@@ -224,10 +227,13 @@ void chooseInBackground(int type) {
         if (!asked) {
             asked = dialogChoose(file);
         }
-        engine::MainThread::post([type, asked, file] {
+        engine::MainThread::post([type, asked, file, done] {
             if (!asked) {
-                showDropHint();
-            } else if (!file.empty()) {
+                showDropHint();  // the request waits for a drop
+                return;
+            }
+            done();
+            if (!file.empty()) {
                 KZUtils::cppcallback(type, file, type);
             }
         });
@@ -292,6 +298,13 @@ DesktopHost* DesktopHost::install() {
     s_instance = new DesktopHost();
     KZUtils::setHost(s_instance);
     KZUtils::setAdsSwitchedOff(true);
+    // SDL forgets its event watches whenever its event queue stops, as it does when another subsystem started
+    // without a window fails (audio without a device): the host holds the queue for as long as it watches. The
+    // process's signals are left alone (SDL would turn them into quit events nobody reads headless).
+    const bool handlers = SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    s_holdsEvents = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, handlers ? "1" : "0");
     SDL_AddEventWatch(sdlDropWatch, nullptr);
     s_instance->showDueNotifications(std::time(nullptr));
     engine::Director::getInstance()->getScheduler().schedule(
@@ -309,6 +322,10 @@ void DesktopHost::uninstall() {
         return;
     }
     SDL_DelEventWatch(sdlDropWatch, nullptr);
+    if (s_holdsEvents) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        s_holdsEvents = false;
+    }
     engine::Director::getInstance()->getScheduler().unschedule(kReminderKey, nullptr);
     if (KZUtils::getHost() == s_instance) {
         KZUtils::setHost(nullptr);
@@ -360,6 +377,7 @@ void DesktopHost::actionVoidCallback(int type, int code, const std::string& text
         case 30: {
             const std::string request = KZUtils::answerPart(text, 6);
             lastPhotoType_ = type;
+            photoRequest_ = std::make_shared<PhotoRequest>();
             if (KZUtils::startWith(request, "OPEN_CAMERA")) {
                 openCamera(type);
             } else {
@@ -415,16 +433,26 @@ std::string DesktopHost::actionRetString(int code, const std::string& text) {
 
 void DesktopHost::fileDropped(const std::string& path) {
     logCall("fileDropped", lastPhotoType_);
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        engine::logError(kTag, "%s: %s", "fileDropped", "not a file");
+    if (path.empty()) {
         return;
     }
-    KZUtils::cppcallback(lastPhotoType_, path, lastPhotoType_);
+    struct stat st {};
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && isPhotoRequestWaiting()) {
+        photoRequest_->waiting = false;
+        KZUtils::cppcallback(lastPhotoType_, path, lastPhotoType_);
+        return;
+    }
+    // Not asked for, or not a file a picker could give: the game says what it makes of it.
+    KZUtils::fileDropped(path);
 }
 
 void DesktopHost::openAlbum(int type) {
-    chooseInBackground(type);
+    chooseInBackground(type, [request = std::weak_ptr<PhotoRequest>(photoRequest_)] {
+        if (auto waiting = request.lock()) {
+            waiting->waiting = false;
+        }
+    });
 }
 
 void DesktopHost::openCamera(int type) {
@@ -432,6 +460,8 @@ void DesktopHost::openCamera(int type) {
                                {"Choose a picture", "Cancel"});
     if (choice == 0) {
         openAlbum(type);
+    } else if (choice > 0 && photoRequest_) {
+        photoRequest_->waiting = false;  // cancelled; without a box (-2) only a drop can answer
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@ namespace host {
 ///
 /// - Photo album (code 30, "OPEN_ALBUM"): the desktop portal's file chooser over D-Bus (the gdbus tool) when a
 ///   session bus offers it, else zenity or kdialog when installed, else a message saying that an image can be
-///   dropped on the window. A file dropped on the window is always accepted. The chosen file comes back as the
-///   pending callback. Camera ("OPEN_CAMERA"): a message that there is none, offering the album.
+///   dropped on the window. The chosen file comes back as the pending callback. Camera ("OPEN_CAMERA"): a message
+///   that there is none, offering the album.
+/// - A file dropped on the window answers the photo request while one waits (asked, and neither answered nor
+///   cancelled in the chooser); any other drop goes to the bridge as a dropped file (KZUtils::fileDropped), which
+///   the game opens as a photo to import from wherever the player is.
 /// - Share (8) and the system album (5, 17): the image goes into the pictures folder under "PixelArt/" and is opened
 ///   with xdg-open; the share text goes to the clipboard.
 /// - Web pages (1, http and https only) and e-mail (2, a mailto: address with percent-encoded parts): xdg-open.
@@ -47,8 +51,11 @@ public:
     void actionVoidCallback(int type, int code, const std::string& text) override;
     std::string actionRetString(int code, const std::string& text) override;
 
-    /// A file dropped on the window: answered as a photo of the last photo request (type 4012 before any).
+    /// A file dropped on the window: the answer of the waiting photo request when it is a regular file, else
+    /// KZUtils::fileDropped. An empty path does nothing.
     void fileDropped(const std::string& path);
+    /// A photo request is waiting for its answer.
+    bool isPhotoRequestWaiting() const { return photoRequest_ != nullptr && photoRequest_->waiting; }
     /// Shows (notify-send) and forgets the reminders due at nowSeconds (seconds since 1970); returns how many.
     int showDueNotifications(std::int64_t nowSeconds);
     /// The folder shared and album images go to: the pictures folder + "PixelArt/" (created).
@@ -61,6 +68,11 @@ public:
     std::vector<Reminder> loadReminders() const;
 
 private:
+    /// One photo request; the chooser's thread answers through it, so a late answer of an older request leaves a
+    /// newer one waiting.
+    struct PhotoRequest {
+        bool waiting = true;  // engine thread only
+    };
     void openAlbum(int type);
     void openCamera(int type);
     void share(const std::string& text);
@@ -74,6 +86,7 @@ private:
     void messageBox(int type, int code, const std::string& text);
 
     int lastPhotoType_ = 4012;
+    std::shared_ptr<PhotoRequest> photoRequest_;
     std::string tempFolder_;
 };
 

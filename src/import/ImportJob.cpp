@@ -1,5 +1,6 @@
 #include "import/ImportJob.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
@@ -36,12 +38,75 @@ ImportOutcome failed(ImportOutcome outcome, const char* key, std::string error) 
 
 }  // namespace
 
-// What the worker and the main thread share: the cancel flag (any thread) and the owner (main thread only; cleared
-// when the job goes, so a late outcome finds nobody).
+// What the worker and the main thread share: the cancel flag (any thread), the owner (main thread only; cleared
+// when the job goes, so a late outcome finds nobody), and whether the outcome reached the main thread.
 struct ImportJob::Shared {
     std::atomic<bool> cancelled{false};
     ImportJob* owner = nullptr;
+    bool delivered = false;  // main thread only
+    std::string writable;
+    int writtenNumber = 0;  // set by the worker before it hands over; read after it was joined
 };
+
+namespace {
+
+// Every conversion worker of the process, owned here so that the end of a run can stop and join them: a worker
+// still converting when the game quits would otherwise go on reading and writing through services that are being
+// torn down. A worker is joined when its outcome reaches the main thread: it has nothing left to do but return, so
+// no frame waits for it.
+// Workers are known by a number of their own: a thread's id may be reused once it has been joined.
+struct Worker {
+    int serial = 0;
+    std::thread thread;
+};
+
+std::mutex s_workersMutex;
+std::vector<Worker> s_workers;
+int s_lastWorker = 0;                                           // main thread only
+std::vector<std::shared_ptr<ImportJob::Shared>> s_undelivered;  // main thread only
+
+void joinWorker(int serial) {
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(s_workersMutex);
+        const auto it =
+            std::find_if(s_workers.begin(), s_workers.end(), [serial](const Worker& w) { return w.serial == serial; });
+        if (it == s_workers.end()) {
+            return;  // joined at the end of the run already
+        }
+        worker = std::move(it->thread);
+        s_workers.erase(it);
+    }
+    worker.join();
+}
+
+}  // namespace
+
+int ImportJob::runningWorkers() {
+    std::lock_guard<std::mutex> lock(s_workersMutex);
+    return static_cast<int>(s_workers.size());
+}
+
+void ImportJob::joinWorkers() {
+    std::vector<Worker> all;
+    {
+        std::lock_guard<std::mutex> lock(s_workersMutex);
+        all.swap(s_workers);
+    }
+    for (std::shared_ptr<Shared>& shared : s_undelivered) {
+        shared->cancelled = true;
+    }
+    for (Worker& worker : all) {
+        worker.thread.join();
+    }
+    // Outcomes that never reached the main thread: their files would stay on disk unlisted.
+    for (const std::shared_ptr<Shared>& shared : s_undelivered) {
+        if (!shared->delivered && shared->writtenNumber > 0) {
+            removeFiles(shared->writable, shared->writtenNumber);
+        }
+    }
+    s_undelivered.clear();
+}
 
 ImportJob::ImportJob() = default;
 
@@ -143,17 +208,29 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
     if (running_ || !photo) {
         return false;
     }
+    static const bool hooked = [] {
+        engine::Director::getInstance()->addShutdownHook(joinWorkers);
+        return true;
+    }();
+    (void)hooked;
     if (shared_) {
         shared_->owner = nullptr;
     }
     shared_ = std::make_shared<Shared>();
     shared_->owner = this;
+    shared_->writable = writable;
     done_ = std::move(done);
     writable_ = writable;
     running_ = true;
     std::shared_ptr<Shared> shared = shared_;
-    // Only plain copies and the shared flag go to the worker.
-    std::thread([shared, photo = std::move(photo), options, importNumber, writable] {
+    // Delivered outcomes are forgotten here; the list stays as short as the imports in flight.
+    s_undelivered.erase(std::remove_if(s_undelivered.begin(), s_undelivered.end(),
+                                       [](const std::shared_ptr<Shared>& s) { return s->delivered; }),
+                        s_undelivered.end());
+    s_undelivered.push_back(shared);
+    // Only plain copies and the shared state go to the worker.
+    const int serial = ++s_lastWorker;
+    std::thread thread([shared, photo = std::move(photo), options, importNumber, writable, serial] {
         ImportOutcome outcome;
         const int number = importNumber > 0 ? importNumber : takeImportNumber();
         if (number <= 0) {
@@ -161,7 +238,12 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
         } else {
             outcome = run(*photo, options, number, writable, [&shared] { return shared->cancelled.load(); });
         }
-        engine::MainThread::post([shared, writable, outcome = std::move(outcome)]() mutable {
+        if (outcome.ok()) {
+            shared->writtenNumber = outcome.importNumber;
+        }
+        engine::MainThread::post([shared, writable, outcome = std::move(outcome), serial]() mutable {
+            joinWorker(serial);
+            shared->delivered = true;
             if (shared->owner) {
                 shared->owner->finish(std::move(outcome));
             } else if (outcome.ok()) {
@@ -169,7 +251,9 @@ bool ImportJob::start(std::shared_ptr<const engine::Image> photo, const model::P
                 removeFiles(writable, outcome.importNumber);
             }
         });
-    }).detach();
+    });
+    std::lock_guard<std::mutex> lock(s_workersMutex);
+    s_workers.push_back({serial, std::move(thread)});
     return true;
 }
 

@@ -33,9 +33,11 @@ struct ImportOutcome {
 
 /// The conversion of one import: converts the chosen square of the decoded photo to a numbered picture with at most 50
 /// colours and writes the picture and colouring-state files twice (working copy under "pictureData/Import", untouched
-/// copy under "importData/Import") in one all-or-nothing write. The work runs on one detached thread that only sees
-/// its own plain data: no nodes, no retained objects, no settings. The outcome comes back through the
-/// run-on-main-thread queue and reaches the callback only while this object lives. Main thread only.
+/// copy under "importData/Import") in one all-or-nothing write. The work runs on a worker thread that only sees its
+/// own plain data: no nodes, no retained objects, no settings. The outcome comes back through the
+/// run-on-main-thread queue and reaches the callback only while this object lives. The workers belong to the
+/// process, not to the job (a job may go while its worker runs): the end of a run cancels and joins them
+/// (joinWorkers, a shutdown hook of the director). Main thread only.
 class ImportJob {
 public:
     static constexpr int kMaxColors = 50;
@@ -73,14 +75,22 @@ public:
     void cancel();
     bool isRunning() const { return running_; }
 
+    /// Cancels every conversion and waits for the workers to end; the files of an outcome that never reached the
+    /// main thread are removed. The end of a run calls it (it is registered with the director at the first start).
+    static void joinWorkers();
+    /// Workers not yet joined (running, or done with their outcome not yet on the main thread).
+    static int runningWorkers();
+
     /// The work itself, on the calling thread (the worker's body; the benchmark and tests call it directly).
     static ImportOutcome run(const engine::Image& photo, const model::PhotoOptions& options, int importNumber,
                              const std::string& writable, const std::function<bool()>& cancelled);
     /// Removes an import's four files (a cancelled or refused import).
     static void removeFiles(const std::string& writable, int importNumber);
 
-private:
+    /// What a job and its worker share (internal to the job and its worker registry).
     struct Shared;
+
+private:
     void finish(ImportOutcome outcome);
 
     std::shared_ptr<Shared> shared_;

@@ -50,8 +50,12 @@ void setButtonsEnabled(framework::KZLayerJson* layout, std::initializer_list<con
 }  // namespace
 
 ImportLayer* ImportLayer::create(int source, const std::string& path) {
+    return create(source, path, nullptr);
+}
+
+ImportLayer* ImportLayer::create(int source, const std::string& path, std::shared_ptr<engine::Image> photo) {
     auto* layer = new ImportLayer();
-    if (!layer->initWithPhoto(source, path)) {
+    if (!layer->initWithPhoto(source, path, std::move(photo))) {
         delete layer;
         return nullptr;
     }
@@ -132,12 +136,13 @@ model::PixelRect ImportLayer::cropRectFor(int photoWidth, int photoHeight, float
     return photoWidth > photoHeight ? model::PixelRect{start, 0, side, side} : model::PixelRect{0, start, side, side};
 }
 
-bool ImportLayer::initWithPhoto(int source, const std::string& path) {
+bool ImportLayer::initWithPhoto(int source, const std::string& path, std::shared_ptr<engine::Image> photo) {
     if (!init()) {
         return false;
     }
     source_ = source;
     path_ = path;
+    photo_ = std::move(photo);
     engine::Director* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     setContentSize(visible);
@@ -180,7 +185,9 @@ void ImportLayer::initCropPage() {
     layout_->setSubNodeOnClick(
         "clipNextBtn", [this](engine::Node*, framework::KZTouchEvent&) { onClipNextButtonClick(); }, 0, 0, true);
 
-    messageKey_ = loadPhoto(path_, photo_);
+    if (!photo_) {
+        messageKey_ = loadPhoto(path_, photo_);
+    }
     auto* sprite = subNode<framework::KZSprite>(layout_, "clipPicSp");
     if (!messageKey_.empty() || sprite == nullptr) {
         if (messageKey_.empty()) {

@@ -46,7 +46,9 @@ public:
 
     /// source: 1 camera, 2 album (not used further); path: the photo file. Null only when the layout is missing.
     static ImportLayer* create(int source, const std::string& path);
-    bool initWithPhoto(int source, const std::string& path);
+    /// The same with the photo loadPhoto decoded from path (null: it is read here).
+    static ImportLayer* create(int source, const std::string& path, std::shared_ptr<engine::Image> photo);
+    bool initWithPhoto(int source, const std::string& path, std::shared_ptr<engine::Image> photo = nullptr);
     ~ImportLayer() override;
 
     void setGotPictureCallBack(GotPictureCallback callback) { gotPictureCallback_ = std::move(callback); }
@@ -69,6 +71,9 @@ public:
     void cancel();
 
     Stage getStage() const { return stage_; }
+    /// The conversion runs, or its picture is being handed over: the overlay must stay until it leaves itself.
+    bool isConverting() const { return stage_ == Stage::Converting || stage_ == Stage::Finished; }
+    const std::string& getPhotoPath() const { return path_; }
     int getCellsAcross() const { return cellsAcross_; }
     int getImportNumber() const { return importNumber_; }
     const std::string& getMessageKey() const { return messageKey_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/PixelDisplay.h"
 #include "data/GameSaveData.h"
 #include "data/MessageText.h"
 #include "engine/actions/ActionEase.h"
@@ -12,6 +13,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
@@ -24,6 +26,7 @@
 #include "framework/touch/KZTouchEvent.h"
 #include "framework/utils/KZUtils.h"
 #include "import/ImportLayer.h"
+#include "kit/dialogs/QMModalDialog.h"
 #include "scenes/Common.h"
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
@@ -233,11 +236,45 @@ void P001::showPictureDetail(const std::string& name) {
     detailDialog_->show();
 }
 
+// -- photo import ---------------------------------------------------------------------------------------------
+// A photo comes from the add-a-photo tile's request or from a file dropped on the window, on any screen. A photo
+// that cannot be used only shows the picker's message. Otherwise dialogs close (as the back key would close
+// them), an open picture is left the way its back button leaves it (saved, thumbnail, play time), and the overlay
+// opens over the gallery. A second photo while the overlay is on its pages replaces the first (the crop page
+// again); during the conversion, and while its picture is handed over, a photo is ignored.
+
+::import::ImportLayer* P001::getImportOverlay() const {
+    for (engine::Node* child : getChildren()) {
+        auto* overlay = dynamic_cast<import::ImportLayer*>(child);
+        if (overlay != nullptr && overlay->getStage() != import::ImportLayer::Stage::Cancelled &&
+            overlay->getStage() != import::ImportLayer::Stage::Failed) {
+            return overlay;
+        }
+    }
+    return nullptr;
+}
+
 void P001::openImport(const std::string& file) {
     if (file.empty()) {
         return;  // the player picked nothing
     }
-    import::ImportLayer* overlay = import::ImportLayer::create(2, file);
+    import::ImportLayer* current = getImportOverlay();
+    if (current != nullptr && current->isConverting()) {
+        engine::logDebug("P001", "a photo arrived while a picture is being made; it is not taken");
+        return;
+    }
+    std::shared_ptr<engine::Image> photo;
+    const std::string problem = import::ImportLayer::loadPhoto(file, photo);
+    if (!problem.empty()) {
+        engine::logError("P001", "the photo \"%s\" cannot be used: %s", file.c_str(), problem.c_str());
+        framework::KZUtils::showMessage("", data::messageText(problem));
+        return;
+    }
+    if (current != nullptr) {
+        current->removeFromParent();
+    }
+    leaveForImport();
+    import::ImportLayer* overlay = import::ImportLayer::create(2, file, std::move(photo));
     if (overlay == nullptr) {
         return;
     }
@@ -250,10 +287,35 @@ void P001::openImport(const std::string& file) {
     addChild(overlay, kImportZOrder);
 }
 
+void P001::leaveForImport() {
+    const std::vector<engine::Node*> children(getChildren().begin(), getChildren().end());
+    for (engine::Node* child : children) {
+        auto* dialog = dynamic_cast<kit::QMModalDialog*>(child);
+        if (dialog != nullptr && dialog->isShowing()) {
+            dialog->close(-1);
+        }
+    }
+    if (!gameScene_ || !gameScene_->isPictureOpen()) {
+        return;
+    }
+    // The tutorial's lock (and its opening, if still to come) goes with the picture.
+    if (gameScene_->getBoard() != nullptr) {
+        gameScene_->getBoard()->stopAllActions();
+    }
+    data::GameSaveData::getInstance()->setCannotTouchEveryThing(false);
+    if (!gameScene_->getInGame() && shareScene_) {
+        shareScene_->onShareBackBtnClicked();
+    }
+    gameScene_->onGameSceneBackBtnClicked();
+}
+
 void P001::onEnter() {
     PBase::onEnter();
     updateListener_ = engine::Director::getInstance()->getEventDispatcher().addCustomEventListener(
         "NotifUpdateSuccess", [this](engine::EventCustom*) { onVersionUpdateEvent(); });
+    dropListener_ = engine::Director::getInstance()->getEventDispatcher().addCustomEventListener(
+        framework::KZUtils::kFileDroppedEvent,
+        [this](engine::EventCustom* event) { openImport(event->getUserText()); });
 }
 
 void P001::onEnterTransitionDidFinish() {
@@ -274,6 +336,10 @@ void P001::onExit() {
     if (updateListener_ != nullptr) {
         engine::Director::getInstance()->getEventDispatcher().removeEventListener(updateListener_);
         updateListener_ = nullptr;
+    }
+    if (dropListener_ != nullptr) {
+        engine::Director::getInstance()->getEventDispatcher().removeEventListener(dropListener_);
+        dropListener_ = nullptr;
     }
     unschedule("P001.follow");
     unschedule("P001.timeLabel");

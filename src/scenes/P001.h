@@ -26,6 +26,10 @@ class KZVScrollLayer;
 struct KZTouchEvent;
 }  // namespace framework
 
+namespace import {
+class ImportLayer;
+}
+
 namespace scenes {
 
 class PicDetialDialog;
@@ -107,6 +111,8 @@ public:
     static GridGeometry gridGeometry(const engine::Size& visible);
 
     int getCurrentTab() const { return currentTab_; }
+    /// The import overlay in use (on its pages, converting or handing over), or null.
+    import::ImportLayer* getImportOverlay() const;
     /// The picture opened last ("" when none).
     const std::string& getCurrentPicture() const { return currentPicture_; }
     /// The picture asked for with openPictureOnStart, "" when none.
@@ -125,13 +131,16 @@ protected:
 private:
     /// The colouring and share screens over the main layout (null when its nodes are missing).
     void createScreens();
-    /// Opens the import overlay on a photo file ("" does nothing).
+    /// Opens the import overlay on a photo file from any screen ("" does nothing; see the photo import block).
     void openImport(const std::string& file);
+    /// Closes what covers the gallery before the import opens: dialogs, the share screen, the open picture.
+    void leaveForImport();
     /// The detail dialog of a work or import (made once, then reused).
     void showPictureDetail(const std::string& name);
     static constexpr int kDialogZOrder = 1000;
     static constexpr int kPhotoRequestCode = 4012;
-    static constexpr int kImportZOrder = 500;
+    // Over the dialogs: one that a dropped photo closes still takes touches while it fades out.
+    static constexpr int kImportZOrder = kDialogZOrder + 100;
     framework::KZBase* createClassifyItem(int index, const engine::Vec2& position, bool isNew);
     void updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictureIndex, bool isNew);
     void updatePicItemByName(engine::Node* tile, const std::string& name);
@@ -179,6 +188,7 @@ private:
     bool bannerDragging_ = false;
     engine::Vec2 lastTouchPoint_;
     engine::EventListener* updateListener_ = nullptr;
+    engine::EventListener* dropListener_ = nullptr;
 
     std::map<std::string, data::CategoryPics> picItems_;
     std::vector<std::string> picKeys_;

@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "DesktopHostTestSupport.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
 #include "framework/utils/KZUtils.h"
@@ -236,26 +238,47 @@ TEST_F(DesktopHostTest, AlbumFallsBackToZenityThenKdialogThenTheDropHint) {
     EXPECT_TRUE(answers.empty());
 }
 
-TEST_F(DesktopHostTest, DroppedFilesAnswerTheLastPhotoRequest) {
+// A drop answers the photo request that waits (once); every other drop, and one that is no regular file, goes to
+// the bridge as a dropped file, for the game to open or refuse.
+TEST_F(DesktopHostTest, DroppedFilesAnswerTheWaitingPhotoRequestElseGoToTheBridge) {
     const std::string dropped = root() + kNastyName + std::string("\nsecond line.png");
     testsupport::writeFile(dropped, "x");
     std::vector<std::pair<int, std::string>> answers;
-    // Before any request: answered as an album pick, but nobody is waiting.
-    host_->fileDropped(dropped);
-    KZUtils::selectPhotoFromDeviceCamera(
-        4011,
-        [&](int code, const std::string& file) {
-            answers.push_back({code, file});
-        },
-        false);
-    host_->fileDropped(dropped);
+    std::vector<std::string> drops;
+    auto* listener = engine::Director::getInstance()->getEventDispatcher().addCustomEventListener(
+        KZUtils::kFileDroppedEvent, [&](engine::EventCustom* event) { drops.push_back(event->getUserText()); });
+    auto record = [&](int code, const std::string& file) { answers.push_back({code, file}); };
+
+    host_->fileDropped(dropped);  // nothing asked for
+    EXPECT_TRUE(drops.empty()) << "broadcast from inside the entry point";
+    ASSERT_TRUE(pumpUntil([&] { return drops.size() == 1; }));
+    EXPECT_EQ(drops[0], dropped);
+    EXPECT_TRUE(answers.empty());
+
+    // No camera box can show here: the request waits for a drop, which answers it as the camera's.
+    KZUtils::selectPhotoFromDeviceCamera(4011, record, false);
+    EXPECT_TRUE(host_->isPhotoRequestWaiting());
     host_->fileDropped(root() + "missing.png");
     host_->fileDropped(root());
-    ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
+    host_->fileDropped(dropped);
+    host_->fileDropped(dropped);
+    host_->fileDropped("");
+    ASSERT_TRUE(pumpUntil([&] { return !answers.empty() && drops.size() == 4; }));
     pumpUntil([] { return false; }, 100);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].first, 4011);
-    EXPECT_EQ(answers[0].second, dropped);
+    EXPECT_EQ(answers[0], std::make_pair(4011, dropped));
+    EXPECT_EQ(drops, (Args{dropped, root() + "missing.png", root(), dropped}));
+    EXPECT_FALSE(host_->isPhotoRequestWaiting());
+
+    // A chooser that was cancelled ends the request: a later drop is the bridge's.
+    fakeProgram("zenity", "exit 1");
+    KZUtils::selectPhotoFromDeviceAlbum(4012, record, false);
+    EXPECT_TRUE(host_->isPhotoRequestWaiting());
+    ASSERT_TRUE(pumpUntil([&] { return !host_->isPhotoRequestWaiting(); }));
+    host_->fileDropped(dropped);
+    ASSERT_TRUE(pumpUntil([&] { return drops.size() == 5; }));
+    EXPECT_EQ(answers.size(), 1u);
+    engine::Director::getInstance()->getEventDispatcher().removeEventListener(listener);
 }
 
 TEST_F(DesktopHostTest, DeviceFacts) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "import/ImportJob.h"
-#include "import/ImportTestSupport.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
@@ -24,7 +24,7 @@ namespace {
 using import::ImportJob;
 using import::ImportOutcome;
 
-using importtest::writePhoto;
+using testsupport::writePhoto;
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -179,3 +179,46 @@ TEST_F(ImportJobTest, FullDiskFailsTheWriteWithoutPartialFiles) {
 }
 
 }  // namespace
+
+// The end of a run (the director's shutdown hooks) cancels and joins every worker: a conversion still running
+// leaves nothing, and one whose files were written but whose outcome never reached the main thread takes them
+// back. What the worker posted finds a cancelled job if it is ever run.
+TEST(ImportJobEndTest, TheEndOfARunJoinsTheWorkersAndLeavesNoUnlistedFiles) {
+    engine::MainThread::setCurrentAsMain();
+    testsupport::TempDir dir;
+    writePhoto(dir.file("big.png"), 3000, 2000);
+    writePhoto(dir.file("small.png"), 300, 300);
+    struct Case {
+        const char* what;
+        const char* photo;
+        bool handedOver;
+        int number;
+    };
+    for (const Case c : {Case{"converting", "big.png", false, 21}, Case{"handed over", "small.png", true, 22}}) {
+        SCOPED_TRACE(c.what);
+        const auto photo = decode(dir.file(c.photo));
+        ImportJob job;
+        int calls = 0;
+        ImportOutcome got;
+        ASSERT_TRUE(
+            job.start(photo, ImportJob::options(whole(*photo), 80), c.number, dir.path(), [&](const ImportOutcome& o) {
+                got = o;
+                ++calls;
+            }));
+        if (c.handedOver) {
+            for (int i = 0; i < 20000 && engine::MainThread::pending() == 0; ++i) {
+                ::usleep(500);
+            }
+            ASSERT_EQ(filesLeft(dir.path(), c.number), 4);
+        }
+        EXPECT_EQ(ImportJob::runningWorkers(), 1);
+        engine::Director::getInstance()->runShutdownHooks();
+        EXPECT_EQ(ImportJob::runningWorkers(), 0);
+        EXPECT_EQ(filesLeft(dir.path(), c.number), 0);
+        EXPECT_EQ(calls, 0);
+        engine::MainThread::drain();
+        EXPECT_EQ(filesLeft(dir.path(), c.number), 0);
+        ASSERT_EQ(calls, 1);
+        EXPECT_EQ(got.status, ImportOutcome::Status::Cancelled);
+    }
+}

@@ -23,7 +23,6 @@
 #include "import/HorizontalSlider.h"
 #include "import/ImportJob.h"
 #include "import/ImportLayer.h"
-#include "import/ImportTestSupport.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
@@ -34,7 +33,7 @@ namespace {
 using import::HorizontalSlider;
 using import::ImportJob;
 using import::ImportLayer;
-using importtest::writePhoto;
+using testsupport::writePhoto;
 
 constexpr int kPhotoRequest = 30;  // the bridge's photo request
 constexpr int kMessageBox = 7;     // the bridge's one-button message box

@@ -52,6 +52,9 @@ std::string testdataDir();
 /// The project's resources folder, with a trailing "/".
 std::string resourcesDir();
 std::string readFile(const std::string& path);
+/// Writes a w x h photo (PNG or JPEG by the path's extension) with soft gradients and a few hard edges, so the
+/// palette reduction has work to do; returns the file's bytes.
+std::string writePhoto(const std::string& path, int w, int h);
 
 /// True when the run is a CI run (CI=true): there a piece of the machine that a test needs and cannot find is a
 /// failure, since a skip would show a machine without it as green.

@@ -280,6 +280,8 @@ struct RunState {
         }
         finished = true;
         director->end();
+        // Workers of loaders and imports stop before anything they use goes.
+        director->runShutdownHooks();
         director->purgeCachedData();
         director->setRenderer(nullptr);
         director->setClock(nullptr);
@@ -418,6 +420,11 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
         ScriptRunner::FrameResult scripted;
         if (s->runner != nullptr) {
             scripted = s->runner->beginFrame(s->input);
+        }
+        for (const std::string& file : scripted.drops) {
+            if (!v.dropFile(file)) {
+                s->result.exitCode = 1;
+            }
         }
         s->input.frameTick();
         const auto frameStart = std::chrono::steady_clock::now();

@@ -71,6 +71,9 @@ GLView::~GLView() {
     if (sdlVideo_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    if (sdlEvents_) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
 }
 
 bool GLView::openWindow(const GLViewOptions& options) {
@@ -162,8 +165,38 @@ Vec2 GLView::toFramePixels(float windowX, float windowY) const {
                 windowY * metrics_.frameSize.height / windowSize_.height);
 }
 
+bool GLView::dropFile(const std::string& path) {
+    if (!sdlVideo_ && !sdlEvents_) {
+        // Ctrl-C and kill must still end a headless run at once, not become a quit event nobody reads.
+        const bool handlers = SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        const bool started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, handlers ? "1" : "0");
+        if (!started) {
+            logError("app", "SDL events init failed: %s", SDL_GetError());
+            return false;
+        }
+        sdlEvents_ = true;
+    }
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup(path.c_str());
+    event.drop.windowID = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+    if (SDL_PushEvent(&event) != 1) {
+        SDL_free(event.drop.file);
+        return false;
+    }
+    return true;
+}
+
 bool GLView::pollEvents(WindowInput& input) {
     if (window_ == nullptr) {
+        SDL_Event e;
+        while (sdlEvents_ && SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) {
+                SDL_free(e.drop.file);  // the watchers have seen it
+            }
+        }
         return true;
     }
     bool open = true;

@@ -68,6 +68,10 @@ public:
     void present(Renderer& renderer);
     /// The last drawn frame as opaque RGBA, rows top first, frame-sized.
     bool readFrame(Image& out) const;
+    /// A file dropped on the window (scripts): queued as the window system's drop event, so whoever watches SDL's
+    /// events sees it as a real drop. Headless too (SDL's event queue is started for it, without its signal
+    /// handlers). False when SDL cannot take it.
+    bool dropFile(const std::string& path);
 
 private:
     GLView() = default;
@@ -86,6 +90,7 @@ private:
     Size windowSize_;
     Size designSize_;
     bool sdlVideo_ = false;
+    bool sdlEvents_ = false;  // headless: the event queue alone, for dropFile
     bool depthStencil_ = true;
 };
 

@@ -133,6 +133,15 @@ bool Script::parse(std::string_view text, Script& out, std::string& error) {
             if (w.size() != 1) {
                 return bad("this command takes no arguments");
             }
+        } else if (verb == "drop") {
+            // A file dropped on the window. Names may hold spaces: the file is the rest of the line.
+            c.kind = ScriptCommand::Kind::Drop;
+            if (w.size() < 2) {
+                return bad("expected: drop FILE");
+            }
+            const size_t start = static_cast<size_t>(w[1].data() - line.data());
+            const size_t end = static_cast<size_t>(w.back().data() + w.back().size() - line.data());
+            c.file = std::string(line.substr(start, end - start));
         } else {
             return bad("unknown command");
         }

@@ -24,6 +24,7 @@ struct ScriptCommand {
         Background,  // the app goes to the background
         Foreground,  // and comes back
         Quit,
+        Drop,  // file: the file dropped on the window (the rest of the line, spaces and all)
     };
 
     Kind kind = Kind::Wait;
@@ -44,6 +45,7 @@ struct ScriptCommand {
 ///     key back            key menu
 ///     screenshot shots/gallery.png
 ///     background          foreground          quit
+///     drop /home/me/Pictures/a photo.jpg
 struct Script {
     /// The longest a wait, drag or pinch may take: one hour of virtual time.
     static constexpr float kMaxSeconds = 3600.0f;

@@ -17,6 +17,7 @@ namespace engine {
 ///   round(seconds * 60) frames later (at least one).
 /// - pinch: fingers 0 and 1 go down kPinchRadius points either side of the centre and spread linearly to
 ///   radius x scale over the duration, then lift.
+/// - drop is handed back to be delivered by the view before the frame runs.
 /// - screenshot and quit are handed back to be done once the frame is drawn; the commands after a screenshot
 ///   start on the next frame, so the shot never shows their effect.
 class ScriptRunner {
@@ -30,6 +31,8 @@ public:
         /// Files to write the drawn frame to, in order.
         std::vector<std::string> screenshots;
         bool quit = false;
+        /// Files dropped on the window this frame, in order (the host of the view delivers them).
+        std::vector<std::string> drops;
     };
     /// Feeds this frame's input to the window input (and so to the director).
     FrameResult beginFrame(WindowInput& input);

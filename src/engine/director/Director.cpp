@@ -422,22 +422,48 @@ int Director::addPurgeHook(std::function<void()> hook) {
     return handle;
 }
 
-void Director::removePurgeHook(int handle) {
-    purgeHooks_.erase(std::remove_if(purgeHooks_.begin(), purgeHooks_.end(),
-                                     [handle](const auto& entry) { return entry.first == handle; }),
-                      purgeHooks_.end());
+namespace {
+
+void removeHook(std::vector<std::pair<int, std::function<void()>>>& hooks, int handle) {
+    hooks.erase(
+        std::remove_if(hooks.begin(), hooks.end(), [handle](const auto& entry) { return entry.first == handle; }),
+        hooks.end());
 }
 
-void Director::purgeCachedData() {
+}  // namespace
+
+void Director::removePurgeHook(int handle) {
+    removeHook(purgeHooks_, handle);
+}
+
+void Director::callHooks(const Hooks& hooks) {
     // A copy: a hook may add or remove hooks. One removed by an earlier hook is not called (its owner may be gone).
-    const auto hooks = purgeHooks_;
-    for (const auto& [handle, hook] : hooks) {
-        const bool live = std::any_of(purgeHooks_.begin(), purgeHooks_.end(),
-                                      [h = handle](const auto& entry) { return entry.first == h; });
+    const Hooks snapshot = hooks;
+    for (const auto& [handle, hook] : snapshot) {
+        const bool live =
+            std::any_of(hooks.begin(), hooks.end(), [h = handle](const auto& entry) { return entry.first == h; });
         if (live && hook) {
             hook();
         }
     }
+}
+
+void Director::purgeCachedData() {
+    callHooks(purgeHooks_);
+}
+
+int Director::addShutdownHook(std::function<void()> hook) {
+    const int handle = ++nextPurgeHandle_;
+    shutdownHooks_.emplace_back(handle, std::move(hook));
+    return handle;
+}
+
+void Director::removeShutdownHook(int handle) {
+    removeHook(shutdownHooks_, handle);
+}
+
+void Director::runShutdownHooks() {
+    callHooks(shutdownHooks_);
 }
 
 }  // namespace engine

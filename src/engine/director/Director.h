@@ -163,6 +163,15 @@ public:
     /// Calls every purge hook, in the order they were added.
     void purgeCachedData();
 
+    // -- the end of a run ----------------------------------------------------------------------------------------
+    /// Registers a function that runShutdownHooks calls once the run has ended: worker threads of caches and
+    /// loaders stop and are joined there, before the process's static services go. Returns its handle.
+    int addShutdownHook(std::function<void()> hook);
+    void removeShutdownHook(int handle);
+    /// Calls every shutdown hook, in the order they were added (the host's teardown, after end()). They stay
+    /// registered: a later run in the same process ends the same way.
+    void runShutdownHooks();
+
     Scheduler& getScheduler() const { return *scheduler_; }
     ActionManager& getActionManager() const { return *actions_; }
     NodeTimers& nodeTimers() override;
@@ -224,7 +233,10 @@ private:
     std::vector<QueuedInput> input_;
     std::map<int64_t, RefPtr<Touch>> down_;  // platform id -> touch
 
-    std::vector<std::pair<int, std::function<void()>>> purgeHooks_;
+    using Hooks = std::vector<std::pair<int, std::function<void()>>>;
+    static void callHooks(const Hooks& hooks);
+    Hooks purgeHooks_;
+    Hooks shutdownHooks_;
     int nextPurgeHandle_ = 0;
 };
 

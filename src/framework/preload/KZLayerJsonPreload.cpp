@@ -81,11 +81,63 @@ KZLayerJsonPreload* KZLayerJsonPreload::getInstance() {
 }
 
 KZLayerJsonPreload::KZLayerJsonPreload() {
+    engine::Director::getInstance()->addShutdownHook([this] { shutdown(); });
+}
+
+void KZLayerJsonPreload::startWorkers() {
+    if (!workers_.empty()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        stopping_ = false;
+    }
     for (int i = 0; i < 2; ++i) {
         workers_.emplace_back([this] { workerLoop(); });
-        // The preloader lives as long as the process; its workers sleep on the queue until it ends.
-        workers_.back().detach();
     }
+}
+
+void KZLayerJsonPreload::shutdown() {
+    // A second-phase task and the info loading images share their info with nobody else; each is freed once.
+    std::set<PreloadJsonResourceInfo*> infos;
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        stopping_ = true;
+        for (const PreloadInfo& task : tasks_) {
+            if (task.resourceInfo != nullptr) {
+                infos.insert(task.resourceInfo);
+            }
+        }
+        tasks_.clear();
+    }
+    taskWake_.notify_all();
+    // A worker finishes the file it is on (a layout or a skeleton: milliseconds), then sees the flag.
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
+    std::deque<PreloadJsonResourceInfo*> results;
+    {
+        std::lock_guard<std::mutex> lock(resultMutex_);
+        results.swap(results_);
+    }
+    infos.insert(results.begin(), results.end());
+    if (current_ != nullptr) {
+        infos.insert(current_);
+    }
+    for (PreloadJsonResourceInfo* info : infos) {
+        delete info;
+    }
+    engine::Scheduler& scheduler = engine::Director::getInstance()->getScheduler();
+    scheduler.unschedule(kCheckKey, this);
+    scheduler.unschedule(kImagesDoneKey, this);
+    taskCount_ = 0;
+    busy_ = false;
+    current_ = nullptr;
+    finishedImages_ = 0;
+    pendingImages_.clear();
+    nextImage_ = 0;
+    ++generation_;
 }
 
 void KZLayerJsonPreload::asyncPreload(const std::string& file, void* userData, PreloadInfo::Callback callback) {
@@ -109,6 +161,7 @@ void KZLayerJsonPreload::asyncPreloadSpine(const std::string& skeletonFile, cons
 }
 
 void KZLayerJsonPreload::submit(PreloadInfo task) {
+    startWorkers();
     {
         std::lock_guard<std::mutex> lock(taskMutex_);
         tasks_.push_back(std::move(task));
@@ -124,7 +177,10 @@ void KZLayerJsonPreload::workerLoop() {
         PreloadInfo task;
         {
             std::unique_lock<std::mutex> lock(taskMutex_);
-            taskWake_.wait(lock, [this] { return !tasks_.empty(); });
+            taskWake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (stopping_) {
+                return;
+            }
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
@@ -325,7 +381,10 @@ void KZLayerJsonPreload::startNextImage() {
         return;
     }
     const std::string image = pendingImages_[nextImage_++];
-    engine::TextureCache::getInstance()->addImageAsync(image, [this](engine::Texture2D*) {
+    engine::TextureCache::getInstance()->addImageAsync(image, [this, generation = generation_](engine::Texture2D*) {
+        if (generation != generation_) {
+            return;  // stopped since: the info is gone
+        }
         imageFinished();
         startNextImage();
     });

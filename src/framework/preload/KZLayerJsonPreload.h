@@ -54,6 +54,9 @@ struct PreloadJsonResourceInfo {
 /// the main thread reports completion through the task's callback and the custom event
 /// "AsyncPreloadCompleteNotification" (after "AsyncPreloadStartNotification" at submission), both with the
 /// task's user data. Submission, callbacks and events are main-thread only. Made on first use, never destroyed.
+/// The end of a run stops it (shutdown, a shutdown hook of the director): the workers finish the file they are
+/// reading and are joined; what was still queued is dropped without its callback. A later submission starts them
+/// again.
 class KZLayerJsonPreload : public engine::Ref {
 public:
     static constexpr const char* kStartEvent = "AsyncPreloadStartNotification";
@@ -68,6 +71,10 @@ public:
                            PreloadInfo::Callback callback);
     /// Tasks submitted and not yet taken back from the workers.
     int getTaskCount() const { return taskCount_; }
+    /// Stops and joins the workers and forgets every task (no callbacks, no events). Main thread only.
+    void shutdown();
+    /// Whether the workers run.
+    bool isRunning() const { return !workers_.empty(); }
 
     /// Scanners (any thread; they only read files). The layout's own folder prefixes 1.x sheet images.
     static void parseJsonPreloadRoot1x(PreloadJsonResourceInfo& info, const engine::JsonValue& root);
@@ -80,6 +87,7 @@ public:
 
 private:
     KZLayerJsonPreload();
+    void startWorkers();
     void submit(PreloadInfo task);
     void workerLoop();
     void checkStep();
@@ -91,12 +99,15 @@ private:
     std::mutex taskMutex_;
     std::condition_variable taskWake_;
     std::deque<PreloadInfo> tasks_;
+    bool stopping_ = false;  // guarded by taskMutex_
     std::mutex resultMutex_;
     std::deque<PreloadJsonResourceInfo*> results_;
     std::vector<std::thread> workers_;
 
     // Main thread only.
     int taskCount_ = 0;
+    /// Grows at every shutdown: the texture loads of an earlier run find their info gone.
+    int generation_ = 0;
     bool busy_ = false;
     PreloadJsonResourceInfo* current_ = nullptr;
     size_t finishedImages_ = 0;

@@ -120,6 +120,12 @@ public:
     static void cppcallback(int code, const std::string& text, int type);
     /// Entry point: code 39 answers "1" when ads are switched off, "0" otherwise; every other code "".
     static std::string javaActionRetString(int code);
+    /// Entry point: the player dropped a file on the app's window and no request of the host was waiting for it.
+    /// Broadcast as kFileDroppedEvent with the path as the event's text at the next scheduler tick (never from
+    /// inside); the path is not checked here. Engine thread only.
+    static void fileDropped(const std::string& path);
+    /// The custom event of a dropped file; its text is the file's path.
+    static constexpr const char* kFileDroppedEvent = "KZFileDroppedEvent";
 
     static int getLastActionCallbackType();
     static void clearActionCallback();

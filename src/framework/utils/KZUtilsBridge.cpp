@@ -173,6 +173,12 @@ std::string KZUtils::javaActionRetString(int code) {
     return std::string();
 }
 
+void KZUtils::fileDropped(const std::string& path) {
+    KZUtilsTimer::delayExecute(0.0f, [path](float) {
+        engine::Director::getInstance()->getEventDispatcher().dispatchCustomEventWithText(kFileDroppedEvent, path);
+    });
+}
+
 int KZUtils::getLastActionCallbackType() {
     return bridge().pendingType;
 }

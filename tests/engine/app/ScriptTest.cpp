@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/app/Script.h"
+#include "engine/app/ScriptRunner.h"
+#include "engine/director/Director.h"
 #include "support/TestSupport.h"
 
 using engine::Script;
@@ -104,4 +106,26 @@ TEST(Script, LoadReadsOnlyBoundedRegularFiles) {
         EXPECT_EQ(Script::load(c.path, s, error), c.ok);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// A dropped file's name is the rest of its line (spaces kept, a comment not); the runner hands it back for the
+// frame it falls on, with the input of that frame.
+TEST(Script, DropTakesTheRestOfTheLineAndComesBackWithItsFrame) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::parse("drop  /tmp/my photos/a b.jpg  # the second\nwait 1 frames\ndrop c.png", s, error))
+        << error;
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].kind, Kind::Drop);
+    EXPECT_EQ(s.commands[0].file, "/tmp/my photos/a b.jpg");
+    EXPECT_FALSE(Script::parse("tap 1 2\ndrop", s, error));
+    EXPECT_EQ(error, "line 2: expected: drop FILE");
+
+    ASSERT_TRUE(Script::parse("drop a.jpg\ndrop b.jpg\nwait 1 frames\ndrop c.png", s, error));
+    engine::Director director;
+    engine::WindowInput input(director);
+    engine::ScriptRunner runner(s);
+    EXPECT_EQ(runner.beginFrame(input).drops, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(runner.beginFrame(input).drops, std::vector<std::string>{"c.png"});
+    EXPECT_TRUE(runner.isFinished());
 }

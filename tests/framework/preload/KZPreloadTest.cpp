@@ -223,3 +223,37 @@ TEST_F(KZPreloadTest, ManyTasksAtOnceAllComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end of a run (the director's shutdown hooks) stops the preloader with work in every stage: the workers are
+// joined, nothing queued reports any more, the texture loads still arriving are let go; a later preload starts
+// the workers again. Under ThreadSanitizer and AddressSanitizer this is the quit with a preload in flight.
+TEST_F(KZPreloadTest, TheEndOfARunStopsTheWorkersInFlightAndALaterPreloadStartsThemAgain) {
+    int calls = 0;
+    for (int i = 0; i < 12; ++i) {
+        KZLayerJsonPreload::getInstance()->asyncPreload(i % 2 == 0 ? "layout1x.json" : "layout2x.json", nullptr,
+                                                        [&](const std::string&, void*) { ++calls; });
+        KZLayerJsonPreload::getInstance()->asyncPreloadSpine("skel/hero.json", "skel/hero.atlas", nullptr, {});
+    }
+    ASSERT_TRUE(runUntil([&] { return !completes.empty(); }));
+    ASSERT_FALSE(idle());
+    engine::Director::getInstance()->runShutdownHooks();
+    EXPECT_FALSE(KZLayerJsonPreload::getInstance()->isRunning());
+    EXPECT_TRUE(idle());
+    const int before = calls;
+    const size_t completed = completes.size();
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(calls, before);
+    EXPECT_EQ(completes.size(), completed);
+
+    KZLayerJsonPreload::getInstance()->asyncPreload("empty2x.json", nullptr,
+                                                    [&](const std::string&, void*) { ++calls; });
+    EXPECT_TRUE(KZLayerJsonPreload::getInstance()->isRunning());
+    ASSERT_TRUE(runUntil([&] { return calls == before + 1 && idle(); }));
+}
+
+}  // namespace
