@@ -211,9 +211,7 @@ TEST_F(P001DropTest, OnTheColouringScreenThePictureIsSavedThenTheImportOpens) {
     engine::Node* brush = main->getSceneJson()->getSubNode("penPaint");
     const engine::Vec2 brushAt = worldOf(brush, brush->getPosition());
     tap(brushAt.x, brushAt.y);
-    engine::Sprite* cell = game->getBoard()->getCellSprite(10, 10);
-    const engine::Rect box = cell->getBoundingBox();
-    const engine::Vec2 cellAt = worldOf(cell, {box.getMidX(), box.getMidY()});
+    const engine::Vec2 cellAt = game->getBoard()->getCellWorldCenter(10, 10);
     tap(cellAt.x, cellAt.y);
     wait(1.0f);
     const int coloured = game->getBoard()->getMap()->getColoredPixelCount();
