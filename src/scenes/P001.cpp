@@ -286,6 +286,8 @@ void P001::initMainScene() {
     const engine::Rect visible = getVisibleRect();
     currentTab_ = kTabPictures;
     galleryLayer_ = layout->getSubNode("mainScene");
+    // A right-to-left language's layout is drawn mirrored; what the code places itself follows its mark.
+    rightToLeft_ = baseOf(galleryLayer_) != nullptr && baseOf(galleryLayer_)->getUserString() == kRightToLeftMark;
 
     headLayer_ = layout->getSubNode("headAdsLayer");
     float headY = visible.getMaxY();
@@ -520,11 +522,24 @@ KZBase* P001::createClassifyItem(int index, const engine::Vec2& position, bool i
     list->setOnWillMoveTo([this](engine::Node* n, KZTouchEvent& e) { return onClassifyItemWillMoveTo(n, e); });
     list->setOnTouchEnded([this](engine::Node* n, KZTouchEvent& e) { onClassifyItemTouchEnded(n, e); });
     list->setContentSize(areaSize);
+    float lead = 0.0f;
+    if (rightToLeft_) {
+        // The first column sits at the right end and the later ones follow to the left: the list holds them last
+        // to first and starts at its far end; a row shorter than the screen keeps to the right.
+        std::reverse(columns.begin(), columns.end());
+        if (column != nullptr) {
+            lead = std::max(0.0f, areaSize.width - static_cast<float>(count) * column->getContentSize().width);
+        }
+    }
     list->initWithItems(columns, engine::Rect(0.0f, 0.0f, areaSize.width, areaSize.height), nullptr, true, 180, kGrey,
-                        false, false, true, 0.0f, 0.0f);
+                        false, false, true, 0.0f, lead);
     list->setName("picScrollLayer");
     if (area != nullptr) {
         list->setPosition(area->getPosition());
+    }
+    if (rightToLeft_) {
+        list->showLast(false, false);
+        list->setFirstPageLoaded(true);  // or its first showing would put it back at the start
     }
     rowNode->addChild(list);
     return row;
@@ -708,8 +723,8 @@ void P001::refreshGrid(KZLayer* content, const std::string& listKey, bool withIm
             tileNode->setVisible(true);
             tileNode->setScale(tileNode->getScaleX() * grid.scale);
             const auto column = static_cast<float>(c);
-            tileNode->setPosition(engine::Vec2(
-                (column + 1.0f) * grid.spacing + (column + 0.5f) * kGridTileWidth * grid.scale, grid.spacing / 2));
+            const float x = (column + 1.0f) * grid.spacing + (column + 0.5f) * kGridTileWidth * grid.scale;
+            tileNode->setPosition(engine::Vec2(rightToLeft_ ? getVisibleSize().width - x : x, grid.spacing / 2));
             if (addTile) {
                 makeTappable(tileNode, [this](engine::Node*, KZTouchEvent&) { onImportItemClicked(); });
             } else {
@@ -986,9 +1001,11 @@ void P001::autoShowAdsBanner() {
     bannerStrip_->stopAllActions();
     bannerStrip_->runActionDelay(kBannerAdvanceDelay, [this] {
         bannerStrip_->setEnabled(false, true);
+        // The next banner comes in from the side the reading ends on.
+        const float step = rightToLeft_ ? kBannerStep : -kBannerStep;
         for (engine::Node* banner : bannerStrip_->getChildren()) {
             banner->runAction(
-                engine::EaseSineOut::create(engine::MoveBy::create(kBannerMoveTime, engine::Vec2(-kBannerStep, 0))));
+                engine::EaseSineOut::create(engine::MoveBy::create(kBannerMoveTime, engine::Vec2(step, 0))));
         }
         bannerStrip_->runActionDelay(kBannerMoveTime, [this] {
             bannerStrip_->setEnabled(true, true);

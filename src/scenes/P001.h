@@ -45,6 +45,8 @@ public:
     static constexpr int kBannerHoldMs = 300;
     /// The grid tile template's width.
     static constexpr float kGridTileWidth = 250.0f;
+    /// The user data of the layout's "mainScene" panel in a gallery that reads from right to left.
+    static constexpr const char* kRightToLeftMark = "rtl";
 
     enum Tab { kTabPictures = 1, kTabWorks = 2, kTabImports = 3 };
 
@@ -107,6 +109,8 @@ public:
     static GridGeometry gridGeometry(const engine::Size& visible);
 
     int getCurrentTab() const { return currentTab_; }
+    /// Whether the layout lays the gallery out from right to left (rows, grids and banners follow it).
+    bool isRightToLeft() const { return rightToLeft_; }
     /// The picture opened last ("" when none).
     const std::string& getCurrentPicture() const { return currentPicture_; }
     /// The picture asked for with openPictureOnStart, "" when none.
@@ -153,6 +157,7 @@ private:
     void onShowAdsBannerLayerTouchEnded(engine::Node* node, framework::KZTouchEvent& event);
 
     int currentTab_ = kTabPictures;
+    bool rightToLeft_ = false;
     std::string refreshName_;
     std::string currentPicture_;
     std::string startPicture_;

@@ -2,7 +2,9 @@
 """Writes the game's screen layouts (resources/game/json/) in the editor's 2.x format.
 
 Each layout comes in two sizes: the phone one for the 768 x 1663 design area, and the "Pad" one for a tablet's
-visible area (768 x 1024). Run from the repository root: python3 tools/content/layouts/make_layouts.py
+visible area (768 x 1024). A right-to-left language gets its own main layout in its language folder (which the game
+searches first): the gallery mirrored, marked "rtl" on the "mainScene" panel so that the code mirrors what it places
+itself. Run from the repository root: python3 tools/content/layouts/make_layouts.py
 """
 import json
 import os
@@ -10,6 +12,8 @@ import os
 OUT = os.path.join("resources", "game", "json")
 PHONE = (768, 1663)
 PAD = (768, 1024)
+# Language folders whose gallery reads from right to left.
+RIGHT_TO_LEFT = ["ar-sa"]
 
 
 def node(ctype, name, x=0, y=0, children=None, **members):
@@ -28,8 +32,9 @@ def layout2x(root):
     return {"Version": "2.3.2.3", "Type": "Layer", "Content": {"Content": {"ObjectData": root}}}
 
 
-def write(name, doc):
-    with open(os.path.join(OUT, name), "w") as f:
+def write(name, doc, folder=OUT):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
 
@@ -148,6 +153,38 @@ def main_scene(size):
     return layout2x(node("LayerObjectData", "p001_mainScene", 0, 0, Size={"X": w, "Y": h}, children=[scene]))
 
 
+def mirrored(record, width, keep=()):
+    """Mirrors the record's children about the middle of a parent `width` wide, all the way down: positions, the
+    left and right text alignments. Subtrees named in `keep` (pictures with text laid over them) stay as drawn."""
+    for child in record.get("Children", []):
+        if child.get("Name") in keep:
+            continue
+        size = child.get("Size", {}).get("X", 0)
+        anchor = child.get("AnchorPoint", {}).get("ScaleX", 0)
+        scale = child.get("Scale", {}).get("ScaleX", 1)
+        # The node's left edge goes where its right edge was.
+        child["Position"]["X"] = width - child["Position"]["X"] + (2 * anchor - 1) * size * scale
+        if child["ctype"] == "TextObjectData":
+            alignment = child.get("HorizontalAlignmentType")
+            if alignment is None:
+                child["HorizontalAlignmentType"] = "HT_Right"
+            elif alignment != "HT_Center":
+                del child["HorizontalAlignmentType"]
+        mirrored(child, size, keep)
+    return record
+
+
+def right_to_left(doc):
+    scene = doc["Content"]["Content"]["ObjectData"]["Children"][0]
+    # The code places the clones of the models; only their insides are mirrored.
+    models = {c["Name"]: dict(c["Position"]) for c in scene["Children"] if c["Name"].endswith(("Model", "ModelImport"))}
+    mirrored(scene, scene["Size"]["X"], keep=("adsBannerModel",))
+    for c in scene["Children"]:
+        c["Position"] = models.get(c["Name"], c["Position"])
+    scene["UserData"] = "rtl"
+    return doc
+
+
 def with_screens(doc, name):
     """Adds the colouring and share screens, kept as node trees in fragments/, around the gallery."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fragments", name + "_screens.json")) as f:
@@ -163,6 +200,10 @@ def main():
     write("loadingPad.json", loading(PAD))
     write("p001_mainScene.json", with_screens(main_scene(PHONE), "p001_mainScene"))
     write("p001_mainScenePad.json", with_screens(main_scene(PAD), "p001_mainScenePad"))
+    for language in RIGHT_TO_LEFT:
+        folder = os.path.join("resources", language, "game", "json")
+        write("p001_mainScene.json", with_screens(right_to_left(main_scene(PHONE)), "p001_mainScene"), folder)
+        write("p001_mainScenePad.json", with_screens(right_to_left(main_scene(PAD)), "p001_mainScenePad"), folder)
 
 
 if __name__ == "__main__":
