@@ -27,6 +27,7 @@
 #include "scenes/Common.h"
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
+#include "scenes/PictureFiles.h"
 #include "scenes/QMLocalNotification.h"
 #include "scenes/dialogs/PicDetialDialog.h"
 #include "scenes/dialogs/PictureActions.h"
@@ -570,7 +571,10 @@ void P001::updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictu
         base->setUserString(name);
         base->setUserTag(0);
     }
-    loadIcon(tile, GameUtils::getPicFilePath(name), false);
+    const bool available = updateTileAvailability(tile, name);
+    if (available) {
+        loadIcon(tile, GameUtils::getPicFilePath(name), false);
+    }
     if (auto* shadow = child<KZSprite>(tile, "shadow")) {
         shadow->loadSpriteTexture(format("game/UI/frame/%s.png", frame), false, true);
     }
@@ -578,7 +582,7 @@ void P001::updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictu
         lock->setVisible(false);
     }
     if (engine::Node* done = child(tile, "complete")) {
-        done->setVisible(data::GameSaveData::getInstance()->getWorkDoneForKey(name));
+        done->setVisible(available && data::GameSaveData::getInstance()->getWorkDoneForKey(name));
     }
 }
 
@@ -587,7 +591,8 @@ void P001::updatePicItemByName(engine::Node* tile, const std::string& name) {
     if (base != nullptr) {
         base->setUserString(name);
     }
-    if (refreshName_.empty() || refreshName_ == name) {
+    const bool available = updateTileAvailability(tile, name);
+    if (available && (refreshName_.empty() || refreshName_ == name)) {
         const std::string file = GameUtils::getPicFilePath(name);
         engine::TextureCache::getInstance()->removeTextureForKey(file);
         loadIcon(tile, file, true);
@@ -599,7 +604,7 @@ void P001::updatePicItemByName(engine::Node* tile, const std::string& name) {
         lock->setVisible(false);
     }
     if (engine::Node* done = child(tile, "complete")) {
-        done->setVisible(data::GameSaveData::getInstance()->getWorkDoneForKey(name));
+        done->setVisible(available && data::GameSaveData::getInstance()->getWorkDoneForKey(name));
     }
 }
 
@@ -610,12 +615,15 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
         return;
     }
     const engine::Size box = area != nullptr ? area->getContentSize() : tile->getContentSize();
-    auto show = [icon, file, box] {
+    auto show = [this, tile, icon, file, box] {
         icon->loadSpriteTexture(file, false, true);
         if (icon->getTexture() != nullptr) {
             icon->getTexture()->setAliasTexParameters();
         }
         GameUtils::fixPicScaleByArea(icon, box);
+        if (!PictureFiles::imageLoaded(file)) {
+            markUnavailable(baseOf(tile)->getUserString());
+        }
     };
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     if (reload || cache->getTextureForKey(file) != nullptr) {
@@ -631,7 +639,8 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
     }
     icon->retain();
     std::weak_ptr<std::map<KZSprite*, std::string>> pending = pendingIcons_;
-    cache->addImageAsync(file, [pending, icon, box](engine::Texture2D*) {
+    cache->addImageAsync(file, [this, pending, icon, box](engine::Texture2D*) {
+        // The list outlives nothing: while it is there, so is this scene.
         if (auto icons = pending.lock()) {
             auto it = icons->find(icon);
             if (it != icons->end()) {
@@ -643,10 +652,94 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
                 }
                 GameUtils::fixPicScaleByArea(icon, box);
                 icon->setVisible(true);
+                if (!PictureFiles::imageLoaded(wanted) && icon->getParent() != nullptr) {
+                    markUnavailable(baseOf(icon->getParent())->getUserString());
+                }
             }
         }
         icon->release();
     });
+}
+
+bool P001::updateTileAvailability(engine::Node* tile, const std::string& name) {
+    if (unavailable_.count(name) == 0 && !PictureFiles::exist(name)) {
+        unavailable_.insert(name);
+    }
+    const bool available = unavailable_.count(name) == 0;
+    showTileUnavailable(tile, !available);
+    return available;
+}
+
+void P001::showTileUnavailable(engine::Node* tile, bool unavailable) {
+    engine::Node* mark = child(tile, "unavailable");
+    if ((mark != nullptr) == unavailable) {
+        return;
+    }
+    if (engine::Node* icon = child(tile, "icon")) {
+        icon->setVisible(!unavailable);
+    }
+    if (!unavailable) {
+        mark->removeFromParent();
+        return;
+    }
+    // Only a tile that needs the mark carries one, a copy of the layout's; the label is copied apart, as copies
+    // of a layout node leave their labels behind.
+    KZBase* model = getSceneJson()->getSubBase("unavailable");
+    if (model == nullptr) {
+        return;
+    }
+    KZBase* copy = model->clone(false, true);
+    if (copy == nullptr) {
+        return;
+    }
+    mark = copy->nodeInstance();
+    mark->setVisible(true);
+    tile->addChild(mark);
+    if (auto* label = child<engine::Label>(model->nodeInstance(), "unavailableText")) {
+        if (engine::Label* text = GameUtils::cloneTTFLabel(label)) {
+            text->setName(label->getName());
+            text->setPosition(label->getPosition());
+            mark->addChild(text);
+        }
+    }
+    if (engine::Node* badge = child(tile, "newSp")) {
+        badge->setLocalZOrder(1);  // the new mark stays on top
+    }
+    if (engine::Node* done = child(tile, "complete")) {
+        done->setVisible(false);
+    }
+}
+
+void P001::markUnavailable(const std::string& name) {
+    if (name.empty() || !unavailable_.insert(name).second) {
+        return;
+    }
+    engine::logError("P001", "the files of the picture \"%s\" are missing or damaged; its tile opens nothing",
+                     name.c_str());
+    auto mark = [&](engine::Node* tile) {
+        if (tile != nullptr && baseOf(tile) != nullptr && baseOf(tile)->getUserString() == name) {
+            showTileUnavailable(tile, true);
+        }
+    };
+    if (categoryList_ != nullptr) {
+        for (const auto& row : categoryList_->getItems()) {
+            if (auto* list = child<framework::KZScrollLayer>(row->getContentNode(), "picScrollLayer")) {
+                for (const auto& column : list->getItems()) {
+                    mark(child(column->getContentNode(), "item1"));
+                    mark(child(column->getContentNode(), "item2"));
+                }
+            }
+        }
+    }
+    for (KZLayer* content : {worksContent_, importsContent_}) {
+        if (auto* grid = child<framework::KZScrollLayer>(content, "scrollLayer")) {
+            for (const auto& row : grid->getItems()) {
+                for (engine::Node* tile : row->getContentNode()->getChildren()) {
+                    mark(tile);
+                }
+            }
+        }
+    }
 }
 
 void P001::refreshPicScroll() {
@@ -816,6 +909,11 @@ void P001::onImportItemClicked() {
 
 void P001::openPicture(const std::string& name) {
     if (name.empty()) {
+        return;
+    }
+    if (unavailable_.count(name) != 0 || !PictureFiles::canOpen(name)) {
+        markUnavailable(name);
+        framework::KZUtils::showMessage("", data::messageText("main:t_cannotopen"));
         return;
     }
     currentPicture_ = name;

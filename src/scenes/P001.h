@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ public:
     framework::KZLayer* getImportsContent() const { return importsContent_; }
     framework::KZLayer* getBannerStrip() const { return bannerStrip_; }
     const std::vector<engine::Label*>& getCountDownLabels() const { return countDownLabels_; }
+    /// The pictures whose files were found missing or damaged; their tiles say so and open nothing.
+    const std::set<std::string>& getUnavailablePictures() const { return unavailable_; }
 
 protected:
     P001() = default;
@@ -141,6 +144,11 @@ private:
     void updatePicItemByName(engine::Node* tile, const std::string& name);
     void refreshGrid(framework::KZLayer* content, const std::string& listKey, bool withImportTile);
     void loadIcon(engine::Node* tile, const std::string& file, bool reload);
+    /// Shows the tile's unavailable state when the picture's files are missing or were found damaged; false then.
+    bool updateTileAvailability(engine::Node* tile, const std::string& name);
+    void showTileUnavailable(engine::Node* tile, bool unavailable);
+    /// The picture's files are missing or damaged: every tile of it says so, and it opens nothing.
+    void markUnavailable(const std::string& name);
     engine::Label* cloneLabelToNode(engine::Node* parent, engine::Label* model, const std::string& text,
                                     const engine::Color3B& colour, bool forceWhite);
     bool refusesTouch(const framework::KZTouchEvent& event) const;
@@ -162,6 +170,7 @@ private:
     std::string currentPicture_;
     std::string startPicture_;
     std::vector<std::string> categoryTitles_;
+    std::set<std::string> unavailable_;
 
     std::unique_ptr<GameScene> gameScene_;
     std::unique_ptr<ShareScene> shareScene_;

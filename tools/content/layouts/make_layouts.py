@@ -60,8 +60,10 @@ def panel(name, x, y, w, h, children=None, anchor=(0, 0), color=None, visible=Tr
                 AnchorPoint={"ScaleX": anchor[0], "ScaleY": anchor[1]}, **extra)
 
 
-def sprite(name, x, y, file, w, h, children=None, scale=1.0, visible=True, anchor=(0.5, 0.5)):
+def sprite(name, x, y, file, w, h, children=None, scale=1.0, visible=True, anchor=(0.5, 0.5), color=None):
     extra = {} if visible else {"VisibleForFrame": False}
+    if color is not None:
+        extra["CColor"] = {"R": color[0], "G": color[1], "B": color[2]}
     return node("SpriteObjectData", name, x, y, children=children, FileData=path(file), Size={"X": w, "Y": h},
                 AnchorPoint={"ScaleX": anchor[0], "ScaleY": anchor[1]}, Scale={"ScaleX": scale, "ScaleY": scale},
                 **extra)
@@ -78,8 +80,9 @@ def text(name, x, y, w, h, size, label, color=(255, 255, 255), key=None):
 TILE = 250
 
 
-def tile(name, x, y, frame="shadow_new", scale=1.0):
-    """A picture tile: 250 units square, its anchor at the middle of its foot."""
+def tile(name, x, y, frame="shadow_new", scale=1.0, marks=()):
+    """A picture tile: 250 units square, its anchor at the middle of its foot. `marks` go on top, hidden: states the
+    code copies onto any tile that needs them."""
     c = TILE / 2
     return panel(name, x, y, TILE, TILE, anchor=(0.5, 0), Scale={"ScaleX": scale, "ScaleY": scale}, children=[
         sprite("shadow", c, c, "game/UI/frame/%s.png" % frame, TILE, TILE),
@@ -88,7 +91,16 @@ def tile(name, x, y, frame="shadow_new", scale=1.0):
         sprite("newSp", TILE - 34, TILE - 34, "game/UI/icon/new.png", 64, 64, scale=0.9),
         sprite("complete", TILE - 36, 36, "game/UI/icon/complete.png", 64, 64, scale=0.9, visible=False),
         sprite("lock", c, c, "game/UI/icon/lock.png", 64, 64, visible=False),
-    ])
+    ] + list(marks))
+
+
+def unavailable_mark():
+    """Shown instead of the picture when its files are missing or damaged."""
+    c = TILE / 2
+    return panel("unavailable", c, c, 200, 200, anchor=(0.5, 0.5), visible=False, children=[
+        sprite("unavailableBg", 100, 100, "game/p001_mainScene/pixWhite.png", 128, 128, scale=200 / 128,
+               color=(236, 238, 242)),
+        text("unavailableText", 100, 100, 184, 120, 30, "Unavailable", color=(90, 96, 110), key="main:t_unavailable")])
 
 
 def main_scene(size):
@@ -133,7 +145,7 @@ def main_scene(size):
     ])
     column = panel("mainPicItemModel", 0, 0, round(t + 30), row_h - 100, visible=False, children=[
         tile("item1", t / 2 + 25, t + 40, scale=tile_scale), tile("item2", t / 2 + 25, 20, scale=tile_scale)])
-    grid_tile = tile("picItemModel", 0, 0)
+    grid_tile = tile("picItemModel", 0, 0, marks=[unavailable_mark()])
     grid_tile["VisibleForFrame"] = False
     add_tile = panel("picItemModelImport", 0, 0, TILE, TILE, anchor=(0.5, 0), visible=False, children=[
         sprite("shadow", TILE / 2, TILE / 2, "game/UI/frame/shadow_new.png", TILE, TILE),
