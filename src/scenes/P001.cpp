@@ -95,6 +95,11 @@ void makeTappable(engine::Node* node, KZBase::TouchCallback onClick) {
     base->setOnClick(std::move(onClick));
 }
 
+void reportUnavailable(const std::string& name) {
+    engine::logError("P001", "the files of the picture \"%s\" are missing or damaged; its tile opens nothing",
+                     name.c_str());
+}
+
 }  // namespace
 
 P001* P001::create() {
@@ -664,6 +669,7 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
 bool P001::updateTileAvailability(engine::Node* tile, const std::string& name) {
     if (unavailable_.count(name) == 0 && !PictureFiles::exist(name)) {
         unavailable_.insert(name);
+        reportUnavailable(name);
     }
     const bool available = unavailable_.count(name) == 0;
     showTileUnavailable(tile, !available);
@@ -714,8 +720,7 @@ void P001::markUnavailable(const std::string& name) {
     if (name.empty() || !unavailable_.insert(name).second) {
         return;
     }
-    engine::logError("P001", "the files of the picture \"%s\" are missing or damaged; its tile opens nothing",
-                     name.c_str());
+    reportUnavailable(name);
     auto mark = [&](engine::Node* tile) {
         if (tile != nullptr && baseOf(tile) != nullptr && baseOf(tile)->getUserString() == name) {
             showTileUnavailable(tile, true);

@@ -38,7 +38,7 @@ MESSAGES = {
         "Niet beschikbaar",
         "Недоступно",
         "사용할 수 없음",
-        "利用できません",
+        "開けません",
         "Nem elérhető",
         "Indisponível",
         "غير متاحة",
