@@ -12,6 +12,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/MainThread.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
@@ -121,6 +122,10 @@ P001::GridGeometry P001::gridGeometry(const engine::Size& visible) {
     grid.scale = (visible.width - static_cast<float>(grid.columns + 1) * grid.spacing) /
                  static_cast<float>(grid.columns) / kGridTileWidth;
     return grid;
+}
+
+P001::~P001() {
+    stopPictureCheck();
 }
 
 bool P001::init() {
@@ -274,6 +279,9 @@ void P001::onEnterTransitionDidFinish() {
         },
         "P001.game");
     autoShowAdsBanner();
+    if (!checker_.joinable()) {
+        startPictureCheck();
+    }
 }
 
 void P001::onExit() {
@@ -744,6 +752,47 @@ void P001::markUnavailable(const std::string& name) {
                 }
             }
         }
+    }
+}
+
+void P001::startPictureCheck() {
+    stopPictureCheck();
+    std::set<std::string> names(newPics_.pics.begin(), newPics_.pics.end());
+    for (const std::string& key : picKeys_) {
+        for (const std::string& piece : picItems_[key].pics) {
+            names.insert(piece.find('/') == std::string::npos ? key + "/" + piece : piece);
+        }
+    }
+    std::vector<PictureFiles::Location> locations;
+    for (const std::string& name : names) {
+        if (unavailable_.count(name) == 0) {
+            locations.push_back(PictureFiles::Location::of(name));
+        }
+    }
+    stopChecking_ = false;
+    checking_ = true;
+    std::weak_ptr<int> alive = alive_;
+    checker_ = std::thread([this, alive, locations = std::move(locations)] {
+        for (const PictureFiles::Location& where : locations) {
+            if (stopChecking_) {
+                break;
+            }
+            if (!PictureFiles::canOpen(where)) {
+                engine::MainThread::post([this, alive, name = where.name] {
+                    if (alive.lock()) {
+                        markUnavailable(name);
+                    }
+                });
+            }
+        }
+        checking_ = false;
+    });
+}
+
+void P001::stopPictureCheck() {
+    stopChecking_ = true;
+    if (checker_.joinable()) {
+        checker_.join();
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/PicDataManager.h"
@@ -52,6 +54,7 @@ public:
     enum Tab { kTabPictures = 1, kTabWorks = 2, kTabImports = 3 };
 
     static P001* create();
+    ~P001() override;
     bool init() override;
     GameNumber getGameNumber() override { return GameNumber::P001; }
     void onEnter() override;
@@ -125,6 +128,8 @@ public:
     const std::vector<engine::Label*>& getCountDownLabels() const { return countDownLabels_; }
     /// The pictures whose files were found missing or damaged; their tiles say so and open nothing.
     const std::set<std::string>& getUnavailablePictures() const { return unavailable_; }
+    /// Whether the worker still reads the pictures' files; what it finds reaches the tiles on the next frame.
+    bool isCheckingPictures() const { return checking_; }
 
 protected:
     P001() = default;
@@ -149,6 +154,10 @@ private:
     void showTileUnavailable(engine::Node* tile, bool unavailable);
     /// The picture's files are missing or damaged: every tile of it says so, and it opens nothing.
     void markUnavailable(const std::string& name);
+    /// Reads the files of every picture of the pictures tab on a worker thread and marks those that cannot be
+    /// opened, so that a damaged picture file shows before anyone taps it.
+    void startPictureCheck();
+    void stopPictureCheck();
     engine::Label* cloneLabelToNode(engine::Node* parent, engine::Label* model, const std::string& text,
                                     const engine::Color3B& colour, bool forceWhite);
     bool refusesTouch(const framework::KZTouchEvent& event) const;
@@ -171,6 +180,11 @@ private:
     std::string startPicture_;
     std::vector<std::string> categoryTitles_;
     std::set<std::string> unavailable_;
+    std::thread checker_;
+    std::atomic<bool> stopChecking_{false};
+    std::atomic<bool> checking_{false};
+    /// Lets the checker's answers, posted to the main thread, find out whether this scene is still there.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     std::unique_ptr<GameScene> gameScene_;
     std::unique_ptr<ShareScene> shareScene_;

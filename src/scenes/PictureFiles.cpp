@@ -16,21 +16,23 @@ PictureFiles::~PictureFiles() = default;
 PictureFiles::PictureFiles(PictureFiles&&) noexcept = default;
 PictureFiles& PictureFiles::operator=(PictureFiles&&) noexcept = default;
 
-bool PictureFiles::load(const std::string& name) {
-    const std::string picturePath = GameUtils::getLb1FilePath(name);
-    const std::string statePath = GameUtils::getLb2FilePath(name);
-    image = picturePath.empty() ? nullptr : model::PixelImage::deserializeFromFile(picturePath);
+PictureFiles::Location PictureFiles::Location::of(const std::string& name) {
+    return Location{name, GameUtils::getLb1FilePath(name), GameUtils::getLb2FilePath(name)};
+}
+
+bool PictureFiles::load(const Location& where) {
+    image = where.picture.empty() ? nullptr : model::PixelImage::deserializeFromFile(where.picture);
     map.reset();
     if (image) {
-        if (engine::FileUtils::getInstance()->isFileExist(statePath)) {
-            map = model::PixelMap::deserializeFromFile(statePath);
+        if (engine::FileUtils::getInstance()->isFileExist(where.state)) {
+            map = model::PixelMap::deserializeFromFile(where.state);
         } else {
             map = std::make_unique<model::PixelMap>(*image);
         }
     }
     if (!image || !map) {
         engine::logError("GameScene", "cannot open \"%s\": its picture or colouring state cannot be read",
-                         name.c_str());
+                         where.name.c_str());
         return false;
     }
     return true;
@@ -51,9 +53,9 @@ bool PictureFiles::imageLoaded(const std::string& file) {
     return image.initWithImageFile(file);
 }
 
-bool PictureFiles::canOpen(const std::string& name) {
+bool PictureFiles::canOpen(const Location& where) {
     PictureFiles files;
-    if (!files.load(name)) {
+    if (!files.load(where)) {
         return false;
     }
     // A cut-off file still reads, as a smaller picture or state; the board's own check finds that they disagree.

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/ConfigLanguageSetting.h"
@@ -357,23 +359,31 @@ std::string brokenCatalogue(const testsupport::TempDir& dir) {
     return copy.string() + "/";
 }
 
-// A tile whose picture has lost its files, or whose image is damaged, says so from the start; one whose picture
-// file is cut short says so once tapped. Taps on them open nothing and tell the player why, once each; the other
-// tiles still open their pictures.
+// A tile whose picture has lost its files, whose picture file is cut short or whose image is damaged says so once
+// the gallery has read them. Taps on them open nothing and tell the player why, each time; the other tiles still
+// open their pictures.
 TEST_F(GalleryTest, ABrokenCatalogueEntryShowsItAndOpensNothing) {
     const std::string resources = brokenCatalogue(dir);
     Gallery before;
+    int settled = 0;
     auto look = [&](P001& main, double t) {
-        if (t >= 3.4 && before.newRow.empty()) {
+        if (t < 3.4 || !before.newRow.empty()) {
+            return;
+        }
+        // The files are read off the main thread; what was found reaches the tiles a frame later.
+        while (main.isCheckingPictures()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (++settled == 2) {
             before = read(main);
         }
     };
-    if (!run("en", "wait 3.5\nquit\n", "broken", look, resources)) {
+    if (!run("en", "wait 3.5\nscreenshot marked.png\nquit\n", "broken", look, resources)) {
         TESTSUPPORT_NEED_GL("the game did not run headless (exit " + std::to_string(result.exitCode) + ")");
     }
     ASSERT_GE(before.animalsRow.size(), 4u);
     const std::map<std::string, bool> marked = {
-        {"Animals/pic_01", true}, {"Animals/pic_03", false}, {"Animals/pic_05", true}, {"Animals/pic_07", false}};
+        {"Animals/pic_01", true}, {"Animals/pic_03", true}, {"Animals/pic_05", true}, {"Animals/pic_07", false}};
     for (const Tile& tile : before.animalsRow) {
         if (marked.count(tile.name) != 0) {
             EXPECT_EQ(tile.unavailable, marked.at(tile.name)) << tile.name;
@@ -420,7 +430,6 @@ TEST_F(GalleryTest, ABrokenCatalogueEntryShowsItAndOpensNothing) {
             EXPECT_EQ(frames[i].currentPicture, "") << "at " << times[i];
         }
     }
-    // The cut-short picture file was found out by the tap: its tile says so now.
     const Gallery& last = frames.back();
     for (const Tile& tile : last.animalsRow) {
         if (tile.name == "Animals/pic_03") {
