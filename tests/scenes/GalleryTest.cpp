@@ -13,18 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "data/ConfigLanguageSetting.h"
-#include "data/ConfigTemplates.h"
-#include "data/GameSaveData.h"
 #include "data/MessageText.h"
-#include "data/PicDataManager.h"
 #include "engine/app/AppRunner.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
 #include "engine/director/ViewMetrics.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/text/Font.h"
 #include "engine/render/text/TextLayout.h"
@@ -34,12 +28,8 @@
 #include "framework/layout/KZLayerJsonEx.h"
 #include "framework/scroll/KZScrollLayer.h"
 #include "framework/touch/KZBase.h"
-#include "framework/utils/KZUtils.h"
-#include "host/ScriptedHost.h"
-#include "network/NetworkHelper.h"
-#include "network/NetworkPortal.h"
-#include "network/VersionManager.h"
 #include "scenes/AppDelegate.h"
+#include "scenes/AppRunTestSupport.h"
 #include "scenes/GameSession.h"
 #include "scenes/P001.h"
 #include "support/TestSupport.h"
@@ -171,34 +161,10 @@ std::string tapAt(const Vec2& at) {
     return "tap " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
 }
 
-class GalleryTest : public ::testing::Test {
+class GalleryTest : public scenetest::AppRunTest {
 protected:
-    void SetUp() override {
-        resetServices();
-        network::NetworkHelper::s_server = "http://127.0.0.1:9";  // refused at once
-        framework::KZUtils::setHost(&host);
-    }
-    void TearDown() override {
-        engine::Director::getInstance()->getScheduler().unscheduleAll();
-        framework::KZUtils::setHost(nullptr);
-        framework::KZUtils::resetBridge();
-        engine::Language::clearDeviceLanguage();
-        resetServices();
-        network::NetworkHelper::s_server.clear();
-    }
-    static void resetServices() {
-        network::NetworkPortal::destroyInstance();
-        network::VersionManager::destroyInstance();
-        data::PicDataManager::destroyInstance();
-        data::GameSaveData::destroyInstance();
-        data::ConfigLanguageSetting::destroyInstance();
-        data::releaseAllConfigStores();
-        engine::SettingsStore::destroyInstance();
-        scenes::GameSession::destroyInstance();
-        engine::FileUtils::getInstance()->setSearchPaths({});
-    }
-    /// Plays the script on a fresh copy of the player folder `data`; the probe sees the main scene every frame.
-    /// False (with the reason logged) when the run failed, which without a GL context is a skip.
+    /// Plays the script on a fresh player folder (holding `seed`); the probe sees the main scene every frame. The
+    /// screenshots go to out/gallery/SHOTS. False when the run failed, which without a GL context is a skip.
     bool run(const std::string& language, const std::string& script, const std::string& shots,
              std::function<void(P001&, double)> probe, const std::string& resources = {}) {
         TearDown();
@@ -211,19 +177,15 @@ protected:
                 store->setStringForKey(key, value);
             }
         }
-        testsupport::writeFile(dir.file("script.txt"), script);
-        engine::AppOptions options;
-        options.headless = true;
-        options.scriptFile = dir.file("script.txt");
+        engine::AppOptions options = scriptOptions(script);
         options.shotsDir = fs::absolute("out/gallery/" + shots).string();
-        options.resourcesDir = resources.empty() ? testsupport::resourcesDir() : resources;
+        if (!resources.empty()) {
+            options.resourcesDir = resources;
+        }
         options.dataDir = data;
         options.language = language;
-        engine::AppIdentity identity;
-        identity.name = "pixelart-test";
-        identity.designSize = engine::Size(scenes::AppDelegate::kDesignWidth, scenes::AppDelegate::kDesignHeight);
         ProbedApp app(std::move(probe));
-        result = engine::runApp(options, identity, app, "");
+        result = engine::runApp(options, identity(), app, "");
         return result.exitCode == 0;
     }
     int messageBoxes(const std::string& text) const {
@@ -234,9 +196,6 @@ protected:
         return n;
     }
 
-    testsupport::TempDir dir;
-    host::ScriptedHost host;
-    engine::AppRunResult result;
     std::map<std::string, std::string> seed;  // settings the player folder starts with
     int runs = 0;
 };
