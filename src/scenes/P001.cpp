@@ -777,7 +777,7 @@ void P001::startPictureCheck() {
             if (stopChecking_) {
                 break;
             }
-            if (!PictureFiles::canOpen(where)) {
+            if (!PictureFiles::canOpen(where, false)) {
                 engine::MainThread::post([this, alive, name = where.name] {
                     if (alive.lock()) {
                         markUnavailable(name);
@@ -965,11 +965,14 @@ void P001::openPicture(const std::string& name) {
     if (name.empty()) {
         return;
     }
-    if (unavailable_.count(name) != 0 || !PictureFiles::canOpen(name)) {
+    // The files are read again at every tap: they may have broken since the gallery read them, or been put right
+    // (a damaged work deleted, so the shipped files serve again); its tiles follow when the picture is left.
+    if (!PictureFiles::canOpen(name)) {
         markUnavailable(name);
         framework::KZUtils::showMessage("", data::messageText("main:t_cannotopen"));
         return;
     }
+    unavailable_.erase(name);
     currentPicture_ = name;
     if (openPictureHook) {
         openPictureHook(name);

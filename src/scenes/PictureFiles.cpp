@@ -17,7 +17,8 @@ PictureFiles::PictureFiles(PictureFiles&&) noexcept = default;
 PictureFiles& PictureFiles::operator=(PictureFiles&&) noexcept = default;
 
 PictureFiles::Location PictureFiles::Location::of(const std::string& name) {
-    return Location{name, GameUtils::getLb1FilePath(name), GameUtils::getLb2FilePath(name)};
+    return Location{name, GameUtils::getPicFilePath(name), GameUtils::getLb1FilePath(name),
+                    GameUtils::getLb2FilePath(name)};
 }
 
 bool PictureFiles::load(const Location& where) {
@@ -53,7 +54,11 @@ bool PictureFiles::imageLoaded(const std::string& file) {
     return image.initWithImageFile(file);
 }
 
-bool PictureFiles::canOpen(const Location& where) {
+bool PictureFiles::canOpen(const Location& where, bool withImage) {
+    // The image is the costly part (a decode of 256 x 256 pixels); the gallery's own load of it finds it damaged.
+    if (engine::Image image; withImage && (where.image.empty() || !image.initWithImageFile(where.image))) {
+        return false;
+    }
     PictureFiles files;
     if (!files.load(where)) {
         return false;

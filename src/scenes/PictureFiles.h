@@ -13,10 +13,11 @@ namespace scenes {
 /// A picture's two files as the colouring screen reads them (from where GameUtils says), and the check the gallery
 /// makes before it opens a picture, so that a picture whose files are missing or damaged opens nothing.
 struct PictureFiles {
-    /// Where a picture's two files are read from. Found on the main thread (the player's lists decide it); the
-    /// files may then be read on any thread.
+    /// Where a picture's files are read from. Found on the main thread (the player's lists decide it); the files
+    /// may then be read on any thread.
     struct Location {
         std::string name;
+        std::string image;
         std::string picture;
         std::string state;
         static Location of(const std::string& name);
@@ -41,9 +42,10 @@ struct PictureFiles {
     /// After a load of the tile's image into the texture cache: false when it failed because the file is damaged
     /// (a texture the GL could not take is no fault of the file).
     static bool imageLoaded(const std::string& file);
-    /// Whether the picture opens: its files read and agree with each other as the board needs them to. Any thread.
-    static bool canOpen(const Location& where);
-    static bool canOpen(const std::string& name) { return canOpen(Location::of(name)); }
+    /// Whether the picture opens: its picture file and state read and agree with each other as the board needs them
+    /// to, and (`withImage`) its image decodes. Any thread.
+    static bool canOpen(const Location& where, bool withImage);
+    static bool canOpen(const std::string& name) { return canOpen(Location::of(name), true); }
 };
 
 }  // namespace scenes

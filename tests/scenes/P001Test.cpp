@@ -191,8 +191,8 @@ TEST_F(P001Test, ATapOnATileOpensItsPicture) {
 }
 
 // A picture whose files were fine when the gallery read them but are damaged by the time of the tap (a player's
-// copy cut short): the tap reads them itself, opens nothing and marks every tile of the picture.
-TEST_F(P001Test, ATapOnAPictureWhoseFilesBrokeSinceOpensNothing) {
+// copy cut short): the tap reads them itself, opens nothing and marks the picture's tiles; put right, it opens.
+TEST_F(P001Test, ATapOnAPictureWhoseFilesBrokeSinceOpensNothingUntilTheyArePutRight) {
     open();
     while (main->isCheckingPictures()) {
         frames();
@@ -219,6 +219,16 @@ TEST_F(P001Test, ATapOnAPictureWhoseFilesBrokeSinceOpensNothing) {
     EXPECT_TRUE(tiles[0]->getChildByName("unavailable") == nullptr);
     tapNode(tiles[0]);
     EXPECT_EQ(opened, std::vector<std::string>{userString(tiles[0])});
+    main->onPictureClosed();
+
+    // Put right again, the picture opens, and once it is left its tile shows the picture again.
+    testsupport::writeFile(copy, shipped);
+    tapNode(tiles[2]);
+    EXPECT_EQ(opened, (std::vector<std::string>{userString(tiles[0]), name}));
+    EXPECT_EQ(main->getUnavailablePictures().count(name), 0u);
+    main->onPictureClosed();
+    EXPECT_TRUE(tiles[2]->getChildByName("unavailable") == nullptr);
+    EXPECT_TRUE(tiles[2]->getChildByName("icon")->isVisible());
 }
 
 // The foot bar switches to the works tab, which lists the saved works most recent first with the player's
