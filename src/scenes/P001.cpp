@@ -653,7 +653,7 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
     icon->retain();
     std::weak_ptr<std::map<KZSprite*, std::string>> pending = pendingIcons_;
     cache->addImageAsync(file, [this, pending, icon, box](engine::Texture2D*) {
-        // The list outlives nothing: while it is there, so is this scene.
+        // The list belongs to this scene: while it can be locked, the scene is there too.
         if (auto icons = pending.lock()) {
             auto it = icons->find(icon);
             if (it != icons->end()) {
