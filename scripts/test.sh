@@ -36,6 +36,7 @@ tsan_targets=(test_engine_platform:* test_engine_network:* test_engine_base:* "t
 tsan_targets+=(test_network:*)  # content-update downloads and the portal's requests
 tsan_targets+=("test_framework:KZPreload*")  # layout preloading workers and the skeleton-data cache
 tsan_targets+=("test_import:*")  # the photo import's conversion worker
+tsan_targets+=("test_scenes:P001Test.*")  # the gallery's check of the pictures' files
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIXELART_WERROR=ON -DPIXELART_TSAN=ON \
     -DPIXELART_BENCH=OFF >/dev/null
 for entry in "${tsan_targets[@]}"; do

@@ -14,6 +14,7 @@
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/MainThread.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
@@ -30,6 +31,7 @@
 #include "scenes/Common.h"
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
+#include "scenes/PictureFiles.h"
 #include "scenes/QMLocalNotification.h"
 #include "scenes/dialogs/PicDetialDialog.h"
 #include "scenes/dialogs/PictureActions.h"
@@ -97,6 +99,11 @@ void makeTappable(engine::Node* node, KZBase::TouchCallback onClick) {
     base->setOnClick(std::move(onClick));
 }
 
+void reportUnavailable(const std::string& name) {
+    engine::logError("P001", "the files of the picture \"%s\" are missing or damaged; its tile opens nothing",
+                     name.c_str());
+}
+
 }  // namespace
 
 P001* P001::create() {
@@ -118,6 +125,10 @@ P001::GridGeometry P001::gridGeometry(const engine::Size& visible) {
     grid.scale = (visible.width - static_cast<float>(grid.columns + 1) * grid.spacing) /
                  static_cast<float>(grid.columns) / kGridTileWidth;
     return grid;
+}
+
+P001::~P001() {
+    stopPictureCheck();
 }
 
 bool P001::init() {
@@ -330,6 +341,9 @@ void P001::onEnterTransitionDidFinish() {
         },
         "P001.game");
     autoShowAdsBanner();
+    if (!checker_.joinable()) {
+        startPictureCheck();
+    }
 }
 
 void P001::onExit() {
@@ -352,6 +366,8 @@ void P001::initMainScene() {
     const engine::Rect visible = getVisibleRect();
     currentTab_ = kTabPictures;
     galleryLayer_ = layout->getSubNode("mainScene");
+    // A right-to-left language's layout is drawn mirrored; what the code places itself follows its mark.
+    rightToLeft_ = baseOf(galleryLayer_) != nullptr && baseOf(galleryLayer_)->getUserString() == kRightToLeftMark;
 
     headLayer_ = layout->getSubNode("headAdsLayer");
     float headY = visible.getMaxY();
@@ -586,11 +602,24 @@ KZBase* P001::createClassifyItem(int index, const engine::Vec2& position, bool i
     list->setOnWillMoveTo([this](engine::Node* n, KZTouchEvent& e) { return onClassifyItemWillMoveTo(n, e); });
     list->setOnTouchEnded([this](engine::Node* n, KZTouchEvent& e) { onClassifyItemTouchEnded(n, e); });
     list->setContentSize(areaSize);
+    float lead = 0.0f;
+    if (rightToLeft_) {
+        // The first column sits at the right end and the later ones follow to the left: the list holds them last
+        // to first and starts at its far end; a row shorter than the screen keeps to the right.
+        std::reverse(columns.begin(), columns.end());
+        if (column != nullptr) {
+            lead = std::max(0.0f, areaSize.width - static_cast<float>(count) * column->getContentSize().width);
+        }
+    }
     list->initWithItems(columns, engine::Rect(0.0f, 0.0f, areaSize.width, areaSize.height), nullptr, true, 180, kGrey,
-                        false, false, true, 0.0f, 0.0f);
+                        false, false, true, 0.0f, lead);
     list->setName("picScrollLayer");
     if (area != nullptr) {
         list->setPosition(area->getPosition());
+    }
+    if (rightToLeft_) {
+        list->showLast(false, false);
+        list->setFirstPageLoaded(true);  // or its first showing would put it back at the start
     }
     rowNode->addChild(list);
     return row;
@@ -621,7 +650,10 @@ void P001::updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictu
         base->setUserString(name);
         base->setUserTag(0);
     }
-    loadIcon(tile, GameUtils::getPicFilePath(name), false);
+    const bool available = updateTileAvailability(tile, name);
+    if (available) {
+        loadIcon(tile, GameUtils::getPicFilePath(name), false);
+    }
     if (auto* shadow = child<KZSprite>(tile, "shadow")) {
         shadow->loadSpriteTexture(format("game/UI/frame/%s.png", frame), false, true);
     }
@@ -629,7 +661,7 @@ void P001::updatePicItemByIndex(engine::Node* tile, int categoryIndex, int pictu
         lock->setVisible(false);
     }
     if (engine::Node* done = child(tile, "complete")) {
-        done->setVisible(data::GameSaveData::getInstance()->getWorkDoneForKey(name));
+        done->setVisible(available && data::GameSaveData::getInstance()->getWorkDoneForKey(name));
     }
 }
 
@@ -638,7 +670,8 @@ void P001::updatePicItemByName(engine::Node* tile, const std::string& name) {
     if (base != nullptr) {
         base->setUserString(name);
     }
-    if (refreshName_.empty() || refreshName_ == name) {
+    const bool available = updateTileAvailability(tile, name);
+    if (available && (refreshName_.empty() || refreshName_ == name)) {
         const std::string file = GameUtils::getPicFilePath(name);
         engine::TextureCache::getInstance()->removeTextureForKey(file);
         loadIcon(tile, file, true);
@@ -650,7 +683,7 @@ void P001::updatePicItemByName(engine::Node* tile, const std::string& name) {
         lock->setVisible(false);
     }
     if (engine::Node* done = child(tile, "complete")) {
-        done->setVisible(data::GameSaveData::getInstance()->getWorkDoneForKey(name));
+        done->setVisible(available && data::GameSaveData::getInstance()->getWorkDoneForKey(name));
     }
 }
 
@@ -661,12 +694,15 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
         return;
     }
     const engine::Size box = area != nullptr ? area->getContentSize() : tile->getContentSize();
-    auto show = [icon, file, box] {
+    auto show = [this, tile, icon, file, box] {
         icon->loadSpriteTexture(file, false, true);
         if (icon->getTexture() != nullptr) {
             icon->getTexture()->setAliasTexParameters();
         }
         GameUtils::fixPicScaleByArea(icon, box);
+        if (!PictureFiles::imageLoaded(file)) {
+            markUnavailable(baseOf(tile)->getUserString());
+        }
     };
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     if (reload || cache->getTextureForKey(file) != nullptr) {
@@ -682,7 +718,8 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
     }
     icon->retain();
     std::weak_ptr<std::map<KZSprite*, std::string>> pending = pendingIcons_;
-    cache->addImageAsync(file, [pending, icon, box](engine::Texture2D*) {
+    cache->addImageAsync(file, [this, pending, icon, box](engine::Texture2D*) {
+        // The list belongs to this scene: while it can be locked, the scene is there too.
         if (auto icons = pending.lock()) {
             auto it = icons->find(icon);
             if (it != icons->end()) {
@@ -694,10 +731,135 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
                 }
                 GameUtils::fixPicScaleByArea(icon, box);
                 icon->setVisible(true);
+                if (!PictureFiles::imageLoaded(wanted) && icon->getParent() != nullptr) {
+                    markUnavailable(baseOf(icon->getParent())->getUserString());
+                }
             }
         }
         icon->release();
     });
+}
+
+bool P001::updateTileAvailability(engine::Node* tile, const std::string& name) {
+    if (unavailable_.count(name) == 0 && !PictureFiles::exist(name)) {
+        unavailable_.insert(name);
+        reportUnavailable(name);
+    }
+    const bool available = unavailable_.count(name) == 0;
+    showTileUnavailable(tile, !available);
+    return available;
+}
+
+void P001::showTileUnavailable(engine::Node* tile, bool unavailable) {
+    engine::Node* mark = child(tile, "unavailable");
+    if ((mark != nullptr) == unavailable) {
+        return;
+    }
+    if (engine::Node* icon = child(tile, "icon")) {
+        icon->setVisible(!unavailable);
+    }
+    if (!unavailable) {
+        mark->removeFromParent();
+        return;
+    }
+    // Only a tile that needs the mark carries one, a copy of the layout's; the label is copied apart, as copies
+    // of a layout node leave their labels behind.
+    KZBase* model = getSceneJson()->getSubBase("unavailable");
+    if (model == nullptr) {
+        return;
+    }
+    KZBase* copy = model->clone(false, true);
+    if (copy == nullptr) {
+        return;
+    }
+    mark = copy->nodeInstance();
+    mark->setVisible(true);
+    tile->addChild(mark);
+    if (auto* label = child<engine::Label>(model->nodeInstance(), "unavailableText")) {
+        if (engine::Label* text = GameUtils::cloneTTFLabel(label)) {
+            text->setName(label->getName());
+            text->setPosition(label->getPosition());
+            mark->addChild(text);
+        }
+    }
+    if (engine::Node* badge = child(tile, "newSp")) {
+        badge->setLocalZOrder(1);  // the new mark stays on top
+    }
+    if (engine::Node* done = child(tile, "complete")) {
+        done->setVisible(false);
+    }
+}
+
+void P001::markUnavailable(const std::string& name) {
+    if (name.empty() || !unavailable_.insert(name).second) {
+        return;
+    }
+    reportUnavailable(name);
+    auto mark = [&](engine::Node* tile) {
+        if (tile != nullptr && baseOf(tile) != nullptr && baseOf(tile)->getUserString() == name) {
+            showTileUnavailable(tile, true);
+        }
+    };
+    if (categoryList_ != nullptr) {
+        for (const auto& row : categoryList_->getItems()) {
+            if (auto* list = child<framework::KZScrollLayer>(row->getContentNode(), "picScrollLayer")) {
+                for (const auto& column : list->getItems()) {
+                    mark(child(column->getContentNode(), "item1"));
+                    mark(child(column->getContentNode(), "item2"));
+                }
+            }
+        }
+    }
+    for (KZLayer* content : {worksContent_, importsContent_}) {
+        if (auto* grid = child<framework::KZScrollLayer>(content, "scrollLayer")) {
+            for (const auto& row : grid->getItems()) {
+                for (engine::Node* tile : row->getContentNode()->getChildren()) {
+                    mark(tile);
+                }
+            }
+        }
+    }
+}
+
+void P001::startPictureCheck() {
+    stopPictureCheck();
+    std::set<std::string> names(newPics_.pics.begin(), newPics_.pics.end());
+    for (const std::string& key : picKeys_) {
+        for (const std::string& piece : picItems_[key].pics) {
+            names.insert(piece.find('/') == std::string::npos ? key + "/" + piece : piece);
+        }
+    }
+    std::vector<PictureFiles::Location> locations;
+    for (const std::string& name : names) {
+        if (unavailable_.count(name) == 0) {
+            locations.push_back(PictureFiles::Location::of(name));
+        }
+    }
+    stopChecking_ = false;
+    checking_ = true;
+    std::weak_ptr<int> alive = alive_;
+    checker_ = std::thread([this, alive, locations = std::move(locations)] {
+        for (const PictureFiles::Location& where : locations) {
+            if (stopChecking_) {
+                break;
+            }
+            if (!PictureFiles::canOpen(where, false)) {
+                engine::MainThread::post([this, alive, name = where.name] {
+                    if (alive.lock()) {
+                        markUnavailable(name);
+                    }
+                });
+            }
+        }
+        checking_ = false;
+    });
+}
+
+void P001::stopPictureCheck() {
+    stopChecking_ = true;
+    if (checker_.joinable()) {
+        checker_.join();
+    }
 }
 
 void P001::refreshPicScroll() {
@@ -774,8 +936,8 @@ void P001::refreshGrid(KZLayer* content, const std::string& listKey, bool withIm
             tileNode->setVisible(true);
             tileNode->setScale(tileNode->getScaleX() * grid.scale);
             const auto column = static_cast<float>(c);
-            tileNode->setPosition(engine::Vec2(
-                (column + 1.0f) * grid.spacing + (column + 0.5f) * kGridTileWidth * grid.scale, grid.spacing / 2));
+            const float x = (column + 1.0f) * grid.spacing + (column + 0.5f) * kGridTileWidth * grid.scale;
+            tileNode->setPosition(engine::Vec2(rightToLeft_ ? getVisibleSize().width - x : x, grid.spacing / 2));
             if (addTile) {
                 makeTappable(tileNode, [this](engine::Node*, KZTouchEvent&) { onImportItemClicked(); });
             } else {
@@ -869,6 +1031,14 @@ void P001::openPicture(const std::string& name) {
     if (name.empty()) {
         return;
     }
+    // The files are read again at every tap: they may have broken since the gallery read them, or been put right
+    // (a damaged work deleted, so the shipped files serve again); its tiles follow when the picture is left.
+    if (!PictureFiles::canOpen(name)) {
+        markUnavailable(name);
+        framework::KZUtils::showMessage("", data::messageText("main:t_cannotopen"));
+        return;
+    }
+    unavailable_.erase(name);
     currentPicture_ = name;
     if (openPictureHook) {
         openPictureHook(name);
@@ -1052,9 +1222,11 @@ void P001::autoShowAdsBanner() {
     bannerStrip_->stopAllActions();
     bannerStrip_->runActionDelay(kBannerAdvanceDelay, [this] {
         bannerStrip_->setEnabled(false, true);
+        // The next banner comes in from the side the reading ends on.
+        const float step = rightToLeft_ ? kBannerStep : -kBannerStep;
         for (engine::Node* banner : bannerStrip_->getChildren()) {
             banner->runAction(
-                engine::EaseSineOut::create(engine::MoveBy::create(kBannerMoveTime, engine::Vec2(-kBannerStep, 0))));
+                engine::EaseSineOut::create(engine::MoveBy::create(kBannerMoveTime, engine::Vec2(step, 0))));
         }
         bannerStrip_->runActionDelay(kBannerMoveTime, [this] {
             bannerStrip_->setEnabled(true, true);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/PicDataManager.h"
@@ -49,10 +52,13 @@ public:
     static constexpr int kBannerHoldMs = 300;
     /// The grid tile template's width.
     static constexpr float kGridTileWidth = 250.0f;
+    /// The user data of the layout's "mainScene" panel in a gallery that reads from right to left.
+    static constexpr const char* kRightToLeftMark = "rtl";
 
     enum Tab { kTabPictures = 1, kTabWorks = 2, kTabImports = 3 };
 
     static P001* create();
+    ~P001() override;
     bool init() override;
     GameNumber getGameNumber() override { return GameNumber::P001; }
     void onEnter() override;
@@ -113,6 +119,8 @@ public:
     int getCurrentTab() const { return currentTab_; }
     /// The import overlay in use (on its pages, converting or handing over), or null.
     import::ImportLayer* getImportOverlay() const;
+    /// Whether the layout lays the gallery out from right to left (rows, grids and banners follow it).
+    bool isRightToLeft() const { return rightToLeft_; }
     /// The picture opened last ("" when none).
     const std::string& getCurrentPicture() const { return currentPicture_; }
     /// The picture asked for with openPictureOnStart, "" when none.
@@ -124,6 +132,10 @@ public:
     framework::KZLayer* getImportsContent() const { return importsContent_; }
     framework::KZLayer* getBannerStrip() const { return bannerStrip_; }
     const std::vector<engine::Label*>& getCountDownLabels() const { return countDownLabels_; }
+    /// The pictures whose files were found missing or damaged; their tiles say so and open nothing.
+    const std::set<std::string>& getUnavailablePictures() const { return unavailable_; }
+    /// Whether the worker still reads the pictures' files; what it finds reaches the tiles on the next frame.
+    bool isCheckingPictures() const { return checking_; }
 
 protected:
     P001() = default;
@@ -146,6 +158,15 @@ private:
     void updatePicItemByName(engine::Node* tile, const std::string& name);
     void refreshGrid(framework::KZLayer* content, const std::string& listKey, bool withImportTile);
     void loadIcon(engine::Node* tile, const std::string& file, bool reload);
+    /// Shows the tile's unavailable state when the picture's files are missing or were found damaged; false then.
+    bool updateTileAvailability(engine::Node* tile, const std::string& name);
+    void showTileUnavailable(engine::Node* tile, bool unavailable);
+    /// The picture's files are missing or damaged: every tile of it says so, and it opens nothing.
+    void markUnavailable(const std::string& name);
+    /// Reads the files of every picture of the pictures tab on a worker thread and marks those that cannot be
+    /// opened, so that a damaged picture file shows before anyone taps it.
+    void startPictureCheck();
+    void stopPictureCheck();
     engine::Label* cloneLabelToNode(engine::Node* parent, engine::Label* model, const std::string& text,
                                     const engine::Color3B& colour, bool forceWhite);
     bool refusesTouch(const framework::KZTouchEvent& event) const;
@@ -162,10 +183,17 @@ private:
     void onShowAdsBannerLayerTouchEnded(engine::Node* node, framework::KZTouchEvent& event);
 
     int currentTab_ = kTabPictures;
+    bool rightToLeft_ = false;
     std::string refreshName_;
     std::string currentPicture_;
     std::string startPicture_;
     std::vector<std::string> categoryTitles_;
+    std::set<std::string> unavailable_;
+    std::thread checker_;
+    std::atomic<bool> stopChecking_{false};
+    std::atomic<bool> checking_{false};
+    /// Lets the checker's answers, posted to the main thread, find out whether this scene is still there.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     std::unique_ptr<GameScene> gameScene_;
     std::unique_ptr<ShareScene> shareScene_;

@@ -22,6 +22,7 @@
 #include "framework/scroll/KZScrollLayer.h"
 #include "framework/touch/FrameworkTestSupport.h"
 #include "framework/touch/KZBase.h"
+#include "model/PicturePaths.h"
 #include "scenes/GameSession.h"
 #include "scenes/GameUtils.h"
 #include "scenes/P001.h"
@@ -187,6 +188,47 @@ TEST_F(P001Test, ATapOnATileOpensItsPicture) {
     EXPECT_FALSE(main->openPictureOnStart("Cute/../../pic_01"));
     EXPECT_FALSE(main->openPictureOnStart("Nowhere/pic_01"));
     EXPECT_EQ(opened, (std::vector<std::string>{userString(tiles[2]), "Cute/pic_01"}));
+}
+
+// A picture whose files were fine when the gallery read them but are damaged by the time of the tap (a player's
+// copy cut short): the tap reads them itself, opens nothing and marks the picture's tiles; put right, it opens.
+TEST_F(P001Test, ATapOnAPictureWhoseFilesBrokeSinceOpensNothingUntilTheyArePutRight) {
+    open();
+    while (main->isCheckingPictures()) {
+        frames();
+    }
+    frames(2);
+    EXPECT_TRUE(main->getUnavailablePictures().empty());
+    const std::vector<engine::Node*> tiles = tilesOf(rowList("Animals"));
+    ASSERT_GE(tiles.size(), 3u);
+    const std::string name = userString(tiles[2]);
+    engine::SettingsStore::getInstance()->setStringForKey("worksName", name);
+    const std::string copy = model::PicturePaths::playerPath(name, model::PicturePaths::File::Picture);
+    engine::FileUtils::createDirectory(copy.substr(0, copy.rfind('/')));
+    const std::string shipped =
+        testsupport::readFile(testsupport::resourcesDir() + "game/pictureData/" + name + ".qm1");
+    testsupport::writeFile(copy, shipped.substr(0, shipped.size() / 2));
+    ASSERT_EQ(scenes::GameUtils::getLb1FilePath(name), copy);
+
+    tapNode(tiles[2]);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(main->getCurrentPicture(), "");
+    EXPECT_EQ(main->getUnavailablePictures().count(name), 1u);
+    EXPECT_TRUE(tiles[2]->getChildByName("unavailable") != nullptr);
+    EXPECT_FALSE(tiles[2]->getChildByName("icon")->isVisible());
+    EXPECT_TRUE(tiles[0]->getChildByName("unavailable") == nullptr);
+    tapNode(tiles[0]);
+    EXPECT_EQ(opened, std::vector<std::string>{userString(tiles[0])});
+    main->onPictureClosed();
+
+    // Put right again, the picture opens, and once it is left its tile shows the picture again.
+    testsupport::writeFile(copy, shipped);
+    tapNode(tiles[2]);
+    EXPECT_EQ(opened, (std::vector<std::string>{userString(tiles[0]), name}));
+    EXPECT_EQ(main->getUnavailablePictures().count(name), 0u);
+    main->onPictureClosed();
+    EXPECT_TRUE(tiles[2]->getChildByName("unavailable") == nullptr);
+    EXPECT_TRUE(tiles[2]->getChildByName("icon")->isVisible());
 }
 
 // The foot bar switches to the works tab, which lists the saved works most recent first with the player's

@@ -182,6 +182,8 @@ TEST_F(PBaseTest, EveryShippedLayoutHasTheNodesTheCodeLooksUp) {
         {main, "mainDetailContentLayer", layer},
         {main, "importLayer", layer},
         {main, "importContentLayer", layer},
+        {main, "unavailable", layer},
+        {main, "unavailableText", label},
     };
     const std::string folder = testsupport::resourcesDir() + "game/json/";
     std::vector<std::string> files;
@@ -195,12 +197,25 @@ TEST_F(PBaseTest, EveryShippedLayoutHasTheNodesTheCodeLooksUp) {
         engine::RefPtr<framework::KZLayerJson> layout(framework::KZLayerJson::create("game/json/" + file));
         EXPECT_NE(layout.get(), nullptr) << file;
     }
+    // A language folder's own layouts (a right-to-left gallery) hide the shipped ones: they need the same nodes.
+    std::vector<std::string> prefixes = {""};
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::resourcesDir())) {
+        if (std::filesystem::is_directory(entry.path() / "game" / "json")) {
+            prefixes.push_back(entry.path().filename().string() + "/");
+        }
+    }
+    ASSERT_GE(prefixes.size(), 2u) << "the right-to-left gallery's layouts";
     for (const Lookup& lookup : lookups) {
         for (const char* variant : {"", "Pad"}) {
-            const std::string file = std::string("game/json/") + lookup.layout + variant + ".json";
-            engine::RefPtr<framework::KZLayerJson> layout(framework::KZLayerJson::create(file));
-            ASSERT_NE(layout.get(), nullptr) << file;
-            EXPECT_TRUE(lookup.isKind(*layout, lookup.name)) << file << ": " << lookup.name;
+            for (const std::string& prefix : prefixes) {
+                const std::string file = prefix + "game/json/" + lookup.layout + variant + ".json";
+                if (!prefix.empty() && !std::filesystem::exists(testsupport::resourcesDir() + file)) {
+                    continue;
+                }
+                engine::RefPtr<framework::KZLayerJson> layout(framework::KZLayerJson::create(file));
+                ASSERT_NE(layout.get(), nullptr) << file;
+                EXPECT_TRUE(lookup.isKind(*layout, lookup.name)) << file << ": " << lookup.name;
+            }
         }
     }
 }

@@ -16,10 +16,8 @@
 #include "engine/scene/Scene.h"
 #include "framework/utils/KZUtils.h"
 #include "host/ScriptedHost.h"
-#include "network/NetworkHelper.h"
-#include "network/NetworkPortal.h"
-#include "network/VersionManager.h"
 #include "scenes/AppDelegate.h"
+#include "scenes/AppRunTestSupport.h"
 #include "scenes/GameSession.h"
 #include "scenes/P001.h"
 #include "scenes/Splash.h"
@@ -97,62 +95,30 @@ private:
 
 /// Runs the application object headless through the real runner (window layer, script, input path) on a fresh
 /// player folder, with the scripted host as the bridge's host.
-class StartUpTest : public ::testing::Test {
+class StartUpTest : public scenetest::AppRunTest {
 protected:
     void SetUp() override {
-        resetServices();
-        // The start-up asks the content server for the time: a refused local port answers at once, where a name
-        // to look up would leave resolver threads running when the process ends.
-        network::NetworkHelper::s_server = "http://127.0.0.1:9";
-        framework::KZUtils::setHost(&host);
+        AppRunTest::SetUp();
         Splash::mainSceneFactory() = [] { return static_cast<scenes::PBase*>(CountingP001::create()); };
     }
     void TearDown() override {
-        engine::Director::getInstance()->getScheduler().unscheduleAll();
         Splash::mainSceneFactory() = [] { return static_cast<scenes::PBase*>(P001::create()); };
-        framework::KZUtils::setHost(nullptr);
-        framework::KZUtils::resetBridge();
-        engine::Language::clearDeviceLanguage();
-        resetServices();
-        network::NetworkHelper::s_server.clear();
-    }
-    static void resetServices() {
-        network::NetworkPortal::destroyInstance();
-        network::VersionManager::destroyInstance();
-        data::PicDataManager::destroyInstance();
-        data::GameSaveData::destroyInstance();
-        data::ConfigLanguageSetting::destroyInstance();
-        data::releaseAllConfigStores();
-        engine::SettingsStore::destroyInstance();
-        GameSession::destroyInstance();
-        engine::FileUtils::getInstance()->setSearchPaths({});
+        AppRunTest::TearDown();
     }
 
     /// Plays the script; false (with the test skipped) when no GL context can be had.
     bool run(const std::string& script, ProbedApp& app, const std::string& dataDir = {}) {
-        testsupport::writeFile(dir.file("script.txt"), script);
-        engine::AppOptions options;
-        options.headless = true;
-        options.scriptFile = dir.file("script.txt");
-        options.shotsDir = dir.file("shots");
+        engine::AppOptions options = scriptOptions(script);
         options.frameSize = engine::Size(192, 416);
-        options.resourcesDir = testsupport::resourcesDir();
         if (dataDir.empty()) {
             options.dataDir = dir.file("data");
         } else {
             engine::FileUtils::getInstance()->setWritablePath(dataDir);
         }
-        engine::AppIdentity identity;
-        identity.name = "pixelart-test";
-        identity.designSize = engine::Size(AppDelegate::kDesignWidth, AppDelegate::kDesignHeight);
-        result = engine::runApp(options, identity, app, "");
+        result = engine::runApp(options, identity(), app, "");
         return result.exitCode == 0;
     }
     int count(int code) const { return static_cast<int>(host.callsWithCode(code).size()); }
-
-    TempDir dir;
-    host::ScriptedHost host;
-    engine::AppRunResult result;
 };
 
 // The first scene stays for the splash time and not a frame less; the main scene is built at once behind it and

@@ -23,6 +23,7 @@
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
 #include "scenes/GameUtils.h"
+#include "scenes/PictureFiles.h"
 
 namespace scenes {
 
@@ -290,24 +291,13 @@ bool GameScene::updateGameSceneByFileName(const std::string& name) {
     selectedPen_ = nullptr;
     pictureOpen_ = false;
 
-    const std::string picturePath = GameUtils::getLb1FilePath(name);
-    const std::string statePath = GameUtils::getLb2FilePath(name);
-    std::unique_ptr<model::PixelImage> image =
-        picturePath.empty() ? nullptr : model::PixelImage::deserializeFromFile(picturePath);
-    std::unique_ptr<model::PixelMap> map;
-    if (image) {
-        if (engine::FileUtils::getInstance()->isFileExist(statePath)) {
-            // A state that cannot be read is refused, never replaced by a fresh one that the next save would write.
-            map = model::PixelMap::deserializeFromFile(statePath);
-        } else {
-            map = std::make_unique<model::PixelMap>(*image);
-        }
-    }
-    if (!image || !map) {
-        engine::logError(kTag, "cannot open \"%s\": its picture or colouring state cannot be read", name.c_str());
+    PictureFiles files;
+    if (!files.load(name)) {
         inGame_ = false;
         return false;
     }
+    std::unique_ptr<model::PixelImage> image = std::move(files.image);
+    std::unique_ptr<model::PixelMap> map = std::move(files.map);
 
     calcMinScale(static_cast<float>(map->getImageWidth() * kCellSize),
                  static_cast<float>(map->getImageHeight() * kCellSize));

@@ -2,7 +2,9 @@
 """Writes the game's screen layouts (resources/game/json/) in the editor's 2.x format.
 
 Each layout comes in two sizes: the phone one for the 768 x 1663 design area, and the "Pad" one for a tablet's
-visible area (768 x 1024). Run from the repository root: python3 tools/content/layouts/make_layouts.py
+visible area (768 x 1024). A right-to-left language gets its own main layout in its language folder (which the game
+searches first): the gallery mirrored, marked "rtl" on the "mainScene" panel so that the code mirrors what it places
+itself. Run from the repository root: python3 tools/content/layouts/make_layouts.py
 """
 import json
 import os
@@ -10,6 +12,8 @@ import os
 OUT = os.path.join("resources", "game", "json")
 PHONE = (768, 1663)
 PAD = (768, 1024)
+# Language folders whose gallery reads from right to left.
+RIGHT_TO_LEFT = ["ar-sa"]
 
 
 def node(ctype, name, x=0, y=0, children=None, **members):
@@ -28,8 +32,9 @@ def layout2x(root):
     return {"Version": "2.3.2.3", "Type": "Layer", "Content": {"Content": {"ObjectData": root}}}
 
 
-def write(name, doc):
-    with open(os.path.join(OUT, name), "w") as f:
+def write(name, doc, folder=OUT):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
 
@@ -55,8 +60,10 @@ def panel(name, x, y, w, h, children=None, anchor=(0, 0), color=None, visible=Tr
                 AnchorPoint={"ScaleX": anchor[0], "ScaleY": anchor[1]}, **extra)
 
 
-def sprite(name, x, y, file, w, h, children=None, scale=1.0, visible=True, anchor=(0.5, 0.5)):
+def sprite(name, x, y, file, w, h, children=None, scale=1.0, visible=True, anchor=(0.5, 0.5), color=None):
     extra = {} if visible else {"VisibleForFrame": False}
+    if color is not None:
+        extra["CColor"] = {"R": color[0], "G": color[1], "B": color[2]}
     return node("SpriteObjectData", name, x, y, children=children, FileData=path(file), Size={"X": w, "Y": h},
                 AnchorPoint={"ScaleX": anchor[0], "ScaleY": anchor[1]}, Scale={"ScaleX": scale, "ScaleY": scale},
                 **extra)
@@ -73,8 +80,9 @@ def text(name, x, y, w, h, size, label, color=(255, 255, 255), key=None):
 TILE = 250
 
 
-def tile(name, x, y, frame="shadow_new", scale=1.0):
-    """A picture tile: 250 units square, its anchor at the middle of its foot."""
+def tile(name, x, y, frame="shadow_new", scale=1.0, marks=()):
+    """A picture tile: 250 units square, its anchor at the middle of its foot. `marks` go on top, hidden: states the
+    code copies onto any tile that needs them."""
     c = TILE / 2
     return panel(name, x, y, TILE, TILE, anchor=(0.5, 0), Scale={"ScaleX": scale, "ScaleY": scale}, children=[
         sprite("shadow", c, c, "game/UI/frame/%s.png" % frame, TILE, TILE),
@@ -83,7 +91,16 @@ def tile(name, x, y, frame="shadow_new", scale=1.0):
         sprite("newSp", TILE - 34, TILE - 34, "game/UI/icon/new.png", 64, 64, scale=0.9),
         sprite("complete", TILE - 36, 36, "game/UI/icon/complete.png", 64, 64, scale=0.9, visible=False),
         sprite("lock", c, c, "game/UI/icon/lock.png", 64, 64, visible=False),
-    ])
+    ] + list(marks))
+
+
+def unavailable_mark():
+    """Shown instead of the picture when its files are missing or damaged."""
+    c = TILE / 2
+    return panel("unavailable", c, c, 200, 200, anchor=(0.5, 0.5), visible=False, children=[
+        sprite("unavailableBg", 100, 100, "game/p001_mainScene/pixWhite.png", 128, 128, scale=200 / 128,
+               color=(236, 238, 242)),
+        text("unavailableText", 100, 100, 184, 120, 30, "Unavailable", color=(90, 96, 110), key="main:t_unavailable")])
 
 
 def main_scene(size):
@@ -128,7 +145,7 @@ def main_scene(size):
     ])
     column = panel("mainPicItemModel", 0, 0, round(t + 30), row_h - 100, visible=False, children=[
         tile("item1", t / 2 + 25, t + 40, scale=tile_scale), tile("item2", t / 2 + 25, 20, scale=tile_scale)])
-    grid_tile = tile("picItemModel", 0, 0)
+    grid_tile = tile("picItemModel", 0, 0, marks=[unavailable_mark()])
     grid_tile["VisibleForFrame"] = False
     add_tile = panel("picItemModelImport", 0, 0, TILE, TILE, anchor=(0.5, 0), visible=False, children=[
         sprite("shadow", TILE / 2, TILE / 2, "game/UI/frame/shadow_new.png", TILE, TILE),
@@ -148,6 +165,38 @@ def main_scene(size):
     return layout2x(node("LayerObjectData", "p001_mainScene", 0, 0, Size={"X": w, "Y": h}, children=[scene]))
 
 
+def mirrored(record, width, keep=()):
+    """Mirrors the record's children about the middle of a parent `width` wide, all the way down: positions, the
+    left and right text alignments. Subtrees named in `keep` (pictures with text laid over them) stay as drawn."""
+    for child in record.get("Children", []):
+        if child.get("Name") in keep:
+            continue
+        size = child.get("Size", {}).get("X", 0)
+        anchor = child.get("AnchorPoint", {}).get("ScaleX", 0)
+        scale = child.get("Scale", {}).get("ScaleX", 1)
+        # The node's left edge goes where its right edge was.
+        child["Position"]["X"] = width - child["Position"]["X"] + (2 * anchor - 1) * size * scale
+        if child["ctype"] == "TextObjectData":
+            alignment = child.get("HorizontalAlignmentType")
+            if alignment is None:
+                child["HorizontalAlignmentType"] = "HT_Right"
+            elif alignment != "HT_Center":
+                del child["HorizontalAlignmentType"]
+        mirrored(child, size, keep)
+    return record
+
+
+def right_to_left(doc):
+    scene = doc["Content"]["Content"]["ObjectData"]["Children"][0]
+    # The code places the clones of the models; only their insides are mirrored.
+    models = {c["Name"]: dict(c["Position"]) for c in scene["Children"] if c["Name"].endswith(("Model", "ModelImport"))}
+    mirrored(scene, scene["Size"]["X"], keep=("adsBannerModel",))
+    for c in scene["Children"]:
+        c["Position"] = models.get(c["Name"], c["Position"])
+    scene["UserData"] = "rtl"
+    return doc
+
+
 def with_screens(doc, name):
     """Adds the colouring and share screens, kept as node trees in fragments/, around the gallery."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fragments", name + "_screens.json")) as f:
@@ -163,6 +212,10 @@ def main():
     write("loadingPad.json", loading(PAD))
     write("p001_mainScene.json", with_screens(main_scene(PHONE), "p001_mainScene"))
     write("p001_mainScenePad.json", with_screens(main_scene(PAD), "p001_mainScenePad"))
+    for language in RIGHT_TO_LEFT:
+        folder = os.path.join("resources", language, "game", "json")
+        write("p001_mainScene.json", with_screens(right_to_left(main_scene(PHONE)), "p001_mainScene"), folder)
+        write("p001_mainScenePad.json", with_screens(right_to_left(main_scene(PAD)), "p001_mainScenePad"), folder)
 
 
 if __name__ == "__main__":

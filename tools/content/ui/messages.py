@@ -28,6 +28,37 @@ CATEGORIES = {
 }
 
 MESSAGES = {
+    # A gallery tile whose picture files are missing or damaged, and what a tap on it says.
+    "main:t_unavailable": [
+        "Unavailable",
+        "Indisponible",
+        "Non disponibile",
+        "Nicht verfügbar",
+        "No disponible",
+        "Niet beschikbaar",
+        "Недоступно",
+        "사용할 수 없음",
+        "開けません",
+        "Nem elérhető",
+        "Indisponível",
+        "غير متاحة",
+        "无法使用",
+    ],
+    "main:t_cannotopen": [
+        "This picture cannot be opened: its files are missing or damaged.",
+        "Impossible d'ouvrir cette image : ses fichiers sont manquants ou endommagés.",
+        "Impossibile aprire questa immagine: i suoi file mancano o sono danneggiati.",
+        "Dieses Bild lässt sich nicht öffnen: Seine Dateien fehlen oder sind beschädigt.",
+        "No se puede abrir esta imagen: faltan sus archivos o están dañados.",
+        "Deze afbeelding kan niet worden geopend: de bestanden ontbreken of zijn beschadigd.",
+        "Эту картинку нельзя открыть: её файлы отсутствуют или повреждены.",
+        "파일이 없거나 손상되어 이 그림을 열 수 없습니다.",
+        "ファイルが見つからないか壊れているため、この絵を開けません。",
+        "Ez a kép nem nyitható meg: a fájljai hiányoznak vagy sérültek.",
+        "Não é possível abrir esta imagem: os seus ficheiros estão em falta ou danificados.",
+        "تعذر فتح هذه الصورة: ملفاتها مفقودة أو تالفة.",
+        "无法打开这张图片：它的文件丢失或已损坏。",
+    ],
     "main:timeshow": [
         "Next picture in %02d:%02d:%02d",
         "Prochaine image dans %02d:%02d:%02d",

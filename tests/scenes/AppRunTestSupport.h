@@ -1,0 +1,82 @@
+#pragma once
+
+// The fixture of the tests that run the whole game headless through the real runner (window layer, script, input
+// path), with the scripted host as the bridge's host.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/ConfigLanguageSetting.h"
+#include "data/ConfigTemplates.h"
+#include "data/GameSaveData.h"
+#include "data/PicDataManager.h"
+#include "engine/app/AppRunner.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Language.h"
+#include "engine/platform/SettingsStore.h"
+#include "framework/utils/KZUtils.h"
+#include "host/ScriptedHost.h"
+#include "network/NetworkHelper.h"
+#include "network/NetworkPortal.h"
+#include "network/VersionManager.h"
+#include "scenes/AppDelegate.h"
+#include "scenes/GameSession.h"
+#include "support/TestSupport.h"
+
+namespace scenetest {
+
+class AppRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetServices();
+        // The start-up asks the content server for the time: a refused local port answers at once, where a name
+        // to look up would leave resolver threads running when the process ends.
+        network::NetworkHelper::s_server = "http://127.0.0.1:9";
+        framework::KZUtils::setHost(&host);
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->getScheduler().unscheduleAll();
+        framework::KZUtils::setHost(nullptr);
+        framework::KZUtils::resetBridge();
+        engine::Language::clearDeviceLanguage();
+        resetServices();
+        network::NetworkHelper::s_server.clear();
+    }
+    /// Every process-wide service of the game back to where a new process starts.
+    static void resetServices() {
+        network::NetworkPortal::destroyInstance();
+        network::VersionManager::destroyInstance();
+        data::PicDataManager::destroyInstance();
+        data::GameSaveData::destroyInstance();
+        data::ConfigLanguageSetting::destroyInstance();
+        data::releaseAllConfigStores();
+        engine::SettingsStore::destroyInstance();
+        scenes::GameSession::destroyInstance();
+        engine::FileUtils::getInstance()->setSearchPaths({});
+    }
+    /// Headless options that play `script` (written to the scratch folder) on the shipped resources.
+    engine::AppOptions scriptOptions(const std::string& script) const {
+        testsupport::writeFile(dir.file("script.txt"), script);
+        engine::AppOptions options;
+        options.headless = true;
+        options.scriptFile = dir.file("script.txt");
+        options.shotsDir = dir.file("shots");
+        options.resourcesDir = testsupport::resourcesDir();
+        return options;
+    }
+    static engine::AppIdentity identity() {
+        engine::AppIdentity app;
+        app.name = "pixelart-test";
+        app.designSize = engine::Size(scenes::AppDelegate::kDesignWidth, scenes::AppDelegate::kDesignHeight);
+        return app;
+    }
+
+    testsupport::TempDir dir;
+    host::ScriptedHost host;
+    engine::AppRunResult result;
+};
+
+}  // namespace scenetest
