@@ -394,6 +394,24 @@ TEST_F(SessionTest, StartAgainAndDeleteFromTheDetailDialogLastAcrossRestarts) {
     EXPECT_EQ(progress(), left);
 }
 
+// A desktop player ends the game by closing its window, often in the middle of a picture: the colouring is kept as
+// if the game had gone to the background, and the next start lists the work with its thumbnail.
+TEST_F(SessionTest, ClosingTheGameWhileColouringKeepsTheColouring) {
+    ASSERT_NO_FATAL_FAILURE(
+        play("colour", std::string(kToGallery) + kOpenFirstTile + "wait 2.5\n" + kCloseTutorial + kZoomAndColour));
+    const Progress closed = progress();
+    const std::string name = closed.works;
+    ASSERT_EQ(splitList(name).size(), 1u) << closed;
+    EXPECT_GE(colouredCells(name), 3);
+    EXPECT_TRUE(fs::exists(thumbnailPath(name)));
+
+    ASSERT_NO_FATAL_FAILURE(play("later", std::string(kToGallery) + kWorksTab + "wait 1\nscreenshot works.png\n"));
+    const engine::Image works = shot("later", "works.png");
+    ASSERT_GT(works.getWidth(), 0);
+    EXPECT_TRUE(isOrange(pixelAt(works, kFirstWorkFrame)));
+    EXPECT_EQ(progress(), closed);
+}
+
 // Share from the colouring screen: the share screen shows the picture, and its share button hands the desktop an
 // image that lands in the player's pictures folder (as the desktop's user-dirs file names it) and is opened. The
 // image decodes and shows the picture cell by cell: coloured cells in their colour, the rest in their grey.

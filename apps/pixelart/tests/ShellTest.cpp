@@ -43,7 +43,12 @@ public:
                                                                        [this](float dt) { dts.push_back(dt); });
         return true;
     }
+    void applicationWillTerminate() override {
+        ++terminations;
+        PixelArtApp::applicationWillTerminate();
+    }
     std::vector<float> dts;
+    int terminations = 0;
 
 private:
     engine::RefPtr<engine::Node> probe_;
@@ -130,6 +135,33 @@ TEST(Shell, ScriptedSessionColoursTheTappedCell) {
     // Sent away after the frame of "background", back before the frame ten frames later: nine frames stopped.
     EXPECT_EQ(static_cast<int>(app.dts.size()), result.frames - 9);
     EXPECT_GE(steps, 30);
+}
+
+// A run that ends in the foreground tells the app once, before the director goes; one that ends in the background
+// does not (the app was sent away already).
+TEST(Shell, TheAppIsToldWhenTheRunEndsInTheForeground) {
+    struct Case {
+        const char* script;
+        int terminations;
+    };
+    const Case cases[] = {
+        {"wait 2 frames\nquit\n", 1},
+        {"wait 2 frames\n", 1},
+        {"background\nwait 2 frames\nquit\n", 0},
+        {"background\nwait 2 frames\nforeground\nwait 2 frames\n", 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        testsupport::writeFile(dir.file("s.txt"), c.script);
+        engine::AppOptions options;
+        options.headless = true;
+        options.scriptFile = dir.file("s.txt");
+        options.frameSize = kFrame;
+        ProbedApp app;
+        ASSERT_EQ(engine::runApp(options, pixelart::PixelArtApp::identity(), app, "").exitCode, 0);
+        EXPECT_EQ(app.terminations, c.terminations);
+    }
 }
 
 // Frames nobody reads are not filled headless; the frames that are read must come out the same as when every
