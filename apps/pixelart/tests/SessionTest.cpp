@@ -32,9 +32,12 @@ using shelltest::pixelAt;
 
 // The gallery, a second after the splash time.
 constexpr const char* kToGallery = "wait 3.5\n";
-// The first two tiles of the first gallery row.
-constexpr const char* kOpenFirstTile = "tap 148 1029\n";
-constexpr const char* kOpenSecondTile = "tap 430 1029\n";
+// Two shipped pictures, opened with --picture as the main scene shows: the first rows of the gallery change with
+// the release schedule, and the points where the scripts colour are this picture's.
+const std::string kPicture = "Animals/pic_01";
+const std::string kOtherPicture = "Food/pic_02";
+// The picture has come in, and the tutorial of a first start, when it comes, is up.
+constexpr const char* kPictureOpened = "wait 6\n";
 // The foot bar's works tab, and the first tile of the works grid.
 constexpr const char* kWorksTab = "tap 384 143\n";
 constexpr const char* kFirstWork = "tap 200 1267\n";
@@ -78,7 +81,7 @@ Vec2 tutorialDot(int page) {
 }
 // The detail dialog: start again and delete, and the foot pair (share and continue, or yes and no).
 const Vec2 kDetailClear{244, 591.5f}, kDetailDelete{524, 591.5f};
-const Vec2 kDetailShare{244, 441.5f};
+const Vec2 kDetailShare{244, 441.5f}, kDetailContinue{524, 441.5f};
 const Vec2 kDetailYes = kDetailShare;
 // The share screen: its share button, and its back button.
 const Vec2 kShareScreenShare{384, 451};
@@ -153,16 +156,20 @@ protected:
     std::string home() const { return dir_.file("home/"); }
     std::string shotsOf(const std::string& run) const { return shots_ + run + "/"; }
 
-    /// One run of the game on the player's folder, playing the script; its screenshots go to shotsOf(run).
-    void play(const std::string& run, const std::string& script) {
+    /// One run of the game on the player's folder, playing the script, with the picture opened at start when one
+    /// is named; its screenshots go to shotsOf(run).
+    void play(const std::string& run, const std::string& script, const std::string& picture = "") {
         SCOPED_TRACE(run);
         const std::string file = dir_.file(run + ".txt");
         testsupport::writeFile(file, script + "quit\n");
         const char* path = std::getenv("PATH");
+        std::vector<std::string> args = {
+            "--headless", "--size", shelltest::kFrameText, "--script", file, "--shots", shotsOf(run), "--data", data()};
+        if (!picture.empty()) {
+            args.insert(args.end(), {"--picture", picture});
+        }
         const shelltest::ShellRun r =
-            shelltest::runShell({"--headless", "--size", shelltest::kFrameText, "--script", file, "--shots",
-                                 shotsOf(run), "--data", data()},
-                                dir_,
+            shelltest::runShell(args, dir_,
                                 {{"PATH", dir_.file("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
                                  {"HOME", dir_.file("home")},
                                  {"XDG_CONFIG_HOME", home() + ".config"},
@@ -235,16 +242,15 @@ protected:
 // screen's back button do nothing); taps on it turn its four pages, the last one brings the OK button, and OK closes
 // it. Then the board takes touches, and after a restart neither another picture nor the same one shows it again.
 TEST_F(SessionTest, FirstStartTutorialBlocksTouchesIsPagedThroughAndNeverShowsAgain) {
-    std::string script = std::string(kToGallery) + kOpenFirstTile + "wait 2.5\nscreenshot page1.png\n" +
-                         tap(kBoardEdge) + "wait 0.1\n" + tap(kSecondPen) + "wait 0.1\n" + tap(kGameBack) +
-                         "wait 0.6\nscreenshot blocked.png\n";
+    std::string script = std::string(kPictureOpened) + "screenshot page1.png\n" + tap(kBoardEdge) + "wait 0.1\n" +
+                         tap(kSecondPen) + "wait 0.1\n" + tap(kGameBack) + "wait 0.6\nscreenshot blocked.png\n";
     for (int page = 2; page <= 4; ++page) {
         script += tap(kTutorialPage) + "wait 0.9\nscreenshot page" + std::to_string(page) + ".png\n";
     }
     // OK; then the same tap as above zooms the board in, and once more colours the cell under it.
     script += tap(kTutorialOk) + "wait 1.2\nscreenshot closed.png\n" + tap(kBoardEdge) + "wait 0.6\n" +
               tap(kBoardEdge) + "wait 0.6\nscreenshot coloured.png\nkey back\nwait 1\n";
-    ASSERT_NO_FATAL_FAILURE(play("first", script));
+    ASSERT_NO_FATAL_FAILURE(play("first", script, kPicture));
 
     const engine::Image page1 = shot("first", "page1.png"), blocked = shot("first", "blocked.png");
     ASSERT_GT(page1.getWidth(), 0);
@@ -283,14 +289,12 @@ TEST_F(SessionTest, FirstStartTutorialBlocksTouchesIsPagedThroughAndNeverShowsAg
     EXPECT_TRUE(isWhite(pixelAt(closed, kUnderMask))) << "the mask went with the tutorial";
     EXPECT_TRUE(tutorialSeen());
 
-    Progress first = progress();
-    const std::vector<std::string> started = splitList(first.started);
-    ASSERT_EQ(started.size(), 1u) << first;
-    const std::string name = started[0];
-    EXPECT_EQ(first.works, name);
+    const Progress first = progress();
+    EXPECT_EQ(first.started, kPicture);
+    EXPECT_EQ(first.works, kPicture);
     // The blocked tap coloured nothing; after the tutorial the board zoomed in on the first tap and the second
     // coloured the one cell under the finger, in its colour.
-    auto map = state(name);
+    auto map = state(kPicture);
     ASSERT_TRUE(map) << first;
     EXPECT_EQ(map->getColoredPixelCount(), 1);
     model::Tintel cellColour;
@@ -304,12 +308,14 @@ TEST_F(SessionTest, FirstStartTutorialBlocksTouchesIsPagedThroughAndNeverShowsAg
     EXPECT_NEAR(under.g, cellColour.g, 2);
     EXPECT_NEAR(under.b, cellColour.b, 2);
 
-    // A restart: another picture and the first one again open straight onto the board, which takes the tap (and
-    // zooms in).
-    ASSERT_NO_FATAL_FAILURE(play("again", std::string(kToGallery) + kOpenSecondTile +
-                                              "wait 2.5\nscreenshot other.png\n" + tap(kBoardEdge) +
-                                              "wait 0.6\nscreenshot other-tapped.png\nkey back\nwait 1\n" +
-                                              kOpenFirstTile + "wait 2.5\nscreenshot first.png\nkey back\nwait 1\n"));
+    // A restart: another picture opens straight onto the board, which takes the tap (and zooms in); the first
+    // picture again, from the works tab through its detail dialog, opens without the tutorial as well.
+    ASSERT_NO_FATAL_FAILURE(play("again",
+                                 std::string(kPictureOpened) + "screenshot other.png\n" + tap(kBoardEdge) +
+                                     "wait 0.6\nscreenshot other-tapped.png\nkey back\nwait 1\n" + kWorksTab +
+                                     "wait 1\n" + kFirstWork + "wait 1.5\n" + tap(kDetailContinue) +
+                                     "wait 2.5\nscreenshot first.png\nkey back\nwait 1\n",
+                                 kOtherPicture));
     const engine::Image other = shot("again", "other.png"), tapped = shot("again", "other-tapped.png"),
                         firstAgain = shot("again", "first.png");
     ASSERT_GT(other.getWidth(), 0);
@@ -327,20 +333,21 @@ TEST_F(SessionTest, FirstStartTutorialBlocksTouchesIsPagedThroughAndNeverShowsAg
     }
     EXPECT_GT(zoomed, 100) << "the tap on the board after the restart zooms it in";
     const Progress again = progress();
-    EXPECT_EQ(splitList(again.started).size(), 2u) << again;
-    EXPECT_EQ(colouredCells(name), 1);
+    EXPECT_EQ(again.started, kPicture + ":" + kOtherPicture) << again;
+    EXPECT_EQ(colouredCells(kPicture), 1);
 }
 
 // A work is started again from its detail dialog, after the confirmation, and comes back blank; coloured anew and
 // then deleted after its confirmation, it leaves the works list and the player's folder. A restart finds everything
 // exactly as it was left.
 TEST_F(SessionTest, StartAgainAndDeleteFromTheDetailDialogLastAcrossRestarts) {
-    ASSERT_NO_FATAL_FAILURE(play("colour", std::string(kToGallery) + kOpenFirstTile + "wait 2.5\n" + kCloseTutorial +
-                                               kZoomAndColour + "key back\nwait 1.5\n" + kWorksTab +
-                                               "wait 1\nscreenshot works.png\n"));
+    ASSERT_NO_FATAL_FAILURE(play("colour",
+                                 std::string(kPictureOpened) + kCloseTutorial + kZoomAndColour +
+                                     "key back\nwait 1.5\n" + kWorksTab + "wait 1\nscreenshot works.png\n",
+                                 kPicture));
     const Progress coloured = progress();
-    const std::string name = coloured.works;
-    ASSERT_EQ(splitList(name).size(), 1u) << coloured;
+    const std::string& name = kPicture;
+    ASSERT_EQ(coloured.works, name) << coloured;
     const int cells = colouredCells(name);
     EXPECT_GE(cells, 3);
     ASSERT_EQ(coloured.files.count("picture/" + name + ".png"), 1u) << coloured;
@@ -397,11 +404,10 @@ TEST_F(SessionTest, StartAgainAndDeleteFromTheDetailDialogLastAcrossRestarts) {
 // A desktop player ends the game by closing its window, often in the middle of a picture: the colouring is kept as
 // if the game had gone to the background, and the next start lists the work with its thumbnail.
 TEST_F(SessionTest, ClosingTheGameWhileColouringKeepsTheColouring) {
-    ASSERT_NO_FATAL_FAILURE(
-        play("colour", std::string(kToGallery) + kOpenFirstTile + "wait 2.5\n" + kCloseTutorial + kZoomAndColour));
+    ASSERT_NO_FATAL_FAILURE(play("colour", std::string(kPictureOpened) + kCloseTutorial + kZoomAndColour, kPicture));
     const Progress closed = progress();
-    const std::string name = closed.works;
-    ASSERT_EQ(splitList(name).size(), 1u) << closed;
+    const std::string& name = kPicture;
+    ASSERT_EQ(closed.works, name) << closed;
     EXPECT_GE(colouredCells(name), 3);
     EXPECT_TRUE(fs::exists(thumbnailPath(name)));
 
@@ -417,13 +423,15 @@ TEST_F(SessionTest, ClosingTheGameWhileColouringKeepsTheColouring) {
 // image decodes and shows the picture cell by cell: coloured cells in their colour, the rest in their grey.
 TEST_F(SessionTest, ShareHandsTheDesktopAnImageOfThePicture) {
     testsupport::writeFile(home() + ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-    ASSERT_NO_FATAL_FAILURE(
-        play("share", std::string(kToGallery) + kOpenFirstTile + "wait 2.5\n" + kCloseTutorial + kZoomAndColour +
-                          kZoomOut + tap(kGameShare) + "wait 1\nscreenshot share.png\n" + tap(kShareScreenShare) +
-                          "wait 1\n" + tap(kShareScreenBack) + "wait 1\nscreenshot back.png\nkey back\nwait 1.5\n"));
+    ASSERT_NO_FATAL_FAILURE(play("share",
+                                 std::string(kPictureOpened) + kCloseTutorial + kZoomAndColour + kZoomOut +
+                                     tap(kGameShare) + "wait 1\nscreenshot share.png\n" + tap(kShareScreenShare) +
+                                     "wait 1\n" + tap(kShareScreenBack) +
+                                     "wait 1\nscreenshot back.png\nkey back\nwait 1.5\n",
+                                 kPicture));
     const Progress saved = progress();
-    const std::string name = saved.works;
-    auto map = state(name);
+    EXPECT_EQ(saved.works, kPicture);
+    auto map = state(kPicture);
     ASSERT_TRUE(map) << saved;
     ASSERT_GE(map->getColoredPixelCount(), 3);
 
