@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShellRun.h"
@@ -230,8 +232,20 @@ protected:
         auto map = state(name);
         return map ? map->getColoredPixelCount() : -1;
     }
+    /// What the stand-in for the program was given. The game starts it without waiting for it, so it may still be
+    /// on its way when the game has ended: up to 10 s are given for its line.
     std::string log(const char* program) const {
-        return testsupport::readFile(dir_.file(std::string(program) + ".log"));
+        const std::string file = dir_.file(std::string(program) + ".log");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(file) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string text = testsupport::readFile(file);
+        while ((text.empty() || text.back() != '\n') && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            text = testsupport::readFile(file);
+        }
+        return text;
     }
 
     testsupport::TempDir dir_;
