@@ -180,11 +180,19 @@ void AppDelegate::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     KZUtils::pauseSound3x();
     backgroundTime_ = Splash::nowMs();
+    saveOpenPicture();
+    QMLocalNotification::setLocalNotification();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    saveOpenPicture();
+}
+
+void AppDelegate::saveOpenPicture() {
     if (P001* main = GameSession::getInstance()->getP001<P001>()) {
         main->sendColorEndEvent(true);
         main->savePictureData();
     }
-    QMLocalNotification::setLocalNotification();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -39,6 +39,8 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    /// The window closed (or the run ended) in the middle of a picture: it is saved as for the background.
+    void applicationWillTerminate() override;
 
     /// Whether the player's folder could not be written at start (progress is then not kept).
     bool isReadOnly() const { return readOnly_; }
@@ -50,6 +52,7 @@ private:
     void refreshHostData();
     void checkWritableFolder();
     void chooseLanguage();
+    void saveOpenPicture();
 
     engine::RefPtr<engine::Ref> timerTarget_;
     engine::EventListenerCustom* moreGameListener_ = nullptr;

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PixelArtApp.h"
+#include "ShellRun.h"
 #include "engine/app/AppRunner.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
@@ -20,12 +19,16 @@ namespace fs = std::filesystem;
 using engine::Color3B;
 using engine::Vec2;
 using pixelart::ShowcaseLayout;
+using shelltest::kFrame;
+using shelltest::kFrameText;
+using shelltest::loadShot;
+using shelltest::Pixel;
+using shelltest::pixelAt;
+using shelltest::runShell;
+using shelltest::ShellRun;
 using testsupport::TempDir;
 
 namespace {
-
-const engine::Size kFrame(384, 831.5f);  // half the design size: quick to draw
-constexpr const char* kFrameText = "384x832";
 
 /// The app with a per-frame probe that records every dt the director hands out.
 class ProbedApp : public pixelart::PixelArtApp {
@@ -40,57 +43,16 @@ public:
                                                                        [this](float dt) { dts.push_back(dt); });
         return true;
     }
+    void applicationWillTerminate() override {
+        ++terminations;
+        PixelArtApp::applicationWillTerminate();
+    }
     std::vector<float> dts;
+    int terminations = 0;
 
 private:
     engine::RefPtr<engine::Node> probe_;
 };
-
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel pixelAt(const engine::Image& image, const Vec2& designPoint) {
-    // No-border at half scale: the design maps onto the frame without an offset worth a pixel.
-    const auto metrics = engine::ViewMetrics::compute(
-        engine::Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight())),
-        engine::Size(768, 1663), engine::ResolutionPolicy::NO_BORDER);
-    const Vec2 view = metrics.designToView(designPoint);
-    const int x = static_cast<int>(view.x), y = static_cast<int>(view.y);
-    const uint8_t* p = image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * image.getBytesPerPixel();
-    return {p[0], p[1], p[2]};
-}
-
-bool loadShot(const std::string& path, engine::Image& image) {
-    return image.initWithImageFile(path) && image.getWidth() == 384 && image.getHeight() == 832;
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-struct ShellRun {
-    int code = -1;
-    std::string out, err;
-};
-
-ShellRun runShell(const std::vector<std::string>& args, const TempDir& scratch) {
-    std::string cmd = quote(PIXELART_EXE);
-    for (const std::string& a : args) {
-        cmd += " " + quote(a);
-    }
-    cmd += " >" + quote(scratch.file("out.txt")) + " 2>" + quote(scratch.file("err.txt")) + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    ShellRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = testsupport::readFile(scratch.file("out.txt"));
-    r.err = testsupport::readFile(scratch.file("err.txt"));
-    return r;
-}
 
 }  // namespace
 
@@ -173,6 +135,33 @@ TEST(Shell, ScriptedSessionColoursTheTappedCell) {
     // Sent away after the frame of "background", back before the frame ten frames later: nine frames stopped.
     EXPECT_EQ(static_cast<int>(app.dts.size()), result.frames - 9);
     EXPECT_GE(steps, 30);
+}
+
+// A run that ends in the foreground tells the app once, before the director goes; one that ends in the background
+// does not (the app was sent away already).
+TEST(Shell, TheAppIsToldWhenTheRunEndsInTheForeground) {
+    struct Case {
+        const char* script;
+        int terminations;
+    };
+    const Case cases[] = {
+        {"wait 2 frames\nquit\n", 1},
+        {"wait 2 frames\n", 1},
+        {"background\nwait 2 frames\nquit\n", 0},
+        {"background\nwait 2 frames\nforeground\nwait 2 frames\n", 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        testsupport::writeFile(dir.file("s.txt"), c.script);
+        engine::AppOptions options;
+        options.headless = true;
+        options.scriptFile = dir.file("s.txt");
+        options.frameSize = kFrame;
+        ProbedApp app;
+        ASSERT_EQ(engine::runApp(options, pixelart::PixelArtApp::identity(), app, "").exitCode, 0);
+        EXPECT_EQ(app.terminations, c.terminations);
+    }
 }
 
 // Frames nobody reads are not filled headless; the frames that are read must come out the same as when every

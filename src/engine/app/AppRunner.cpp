@@ -411,8 +411,16 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
 
     auto frame = [s, &app, shotsDir = options.shotsDir, drawEveryFrame = options.drawEveryFrame] {
         GLView& v = *s->view;
-        if (!v.pollEvents(s->input)) {
+        // A phone sends an app to the background before it ends it; a closed window or a finished script ends the
+        // run in the foreground, and the app is told so.
+        auto end = [&s, &app] {
+            if (!s->background) {
+                app.applicationWillTerminate();
+            }
             return false;
+        };
+        if (!v.pollEvents(s->input)) {
+            return end();
         }
         if (v.isHeadless()) {
             s->virtualClock.advance(ScriptRunner::kFrameSeconds);
@@ -452,7 +460,10 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
                 s->result.exitCode = 1;
             }
         }
-        return !(scripted.quit || (v.isHeadless() && s->runner != nullptr && s->runner->isFinished()));
+        if (scripted.quit || (v.isHeadless() && s->runner != nullptr && s->runner->isFinished())) {
+            return end();
+        }
+        return true;
     };
     runMainLoop(std::move(frame), [s, done = std::move(done)] {
         s->finish();

@@ -14,7 +14,8 @@ struct GLContextAttrs {
 
 /// The game's application object. The host layer makes one, asks initGLContextAttrs() before it makes the view,
 /// calls applicationDidFinishLaunching() once the director and view exist, then runs the director's frames, and
-/// calls the background / foreground hooks when the system sends the app away and brings it back. Main thread.
+/// calls the background / foreground hooks when the system sends the app away and brings it back, and the
+/// termination hook when the run ends in the foreground. Main thread.
 class Application {
 public:
     Application();
@@ -33,6 +34,9 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     /// The app is coming back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
+    /// The run ends while the app is in the foreground (its window closed, or a headless script over), with the
+    /// director and view still there. Not called when it ends in the background: the background hook has run.
+    virtual void applicationWillTerminate() {}
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
