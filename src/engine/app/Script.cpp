@@ -133,6 +133,14 @@ bool Script::parse(std::string_view text, Script& out, std::string& error) {
             if (w.size() != 1) {
                 return bad("this command takes no arguments");
             }
+        } else if (verb == "say") {
+            c.kind = ScriptCommand::Kind::Say;
+            if (w.size() < 2) {
+                return bad("expected: say TEXT");
+            }
+            for (size_t i = 1; i < w.size(); ++i) {
+                c.file += (i > 1 ? " " : "") + std::string(w[i]);
+            }
         } else {
             return bad("unknown command");
         }

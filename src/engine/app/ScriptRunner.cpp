@@ -125,6 +125,9 @@ ScriptRunner::FrameResult ScriptRunner::beginFrame(WindowInput& input) {
             case Kind::Foreground:
                 input.lifecycle(AppEvent::Foreground);
                 break;
+            case Kind::Say:
+                result.said.push_back(c.file);
+                break;
             case Kind::Quit:
                 result.quit = true;
                 next_ = script_.commands.size();

@@ -17,7 +17,7 @@ namespace engine {
 ///   round(seconds * 60) frames later (at least one).
 /// - pinch: fingers 0 and 1 go down kPinchRadius points either side of the centre and spread linearly to
 ///   radius x scale over the duration, then lift.
-/// - screenshot and quit are handed back to be done once the frame is drawn; the commands after a screenshot
+/// - screenshot, say and quit are handed back to be done once the frame is drawn; the commands after a screenshot
 ///   start on the next frame, so the shot never shows their effect.
 class ScriptRunner {
 public:
@@ -29,6 +29,8 @@ public:
     struct FrameResult {
         /// Files to write the drawn frame to, in order.
         std::vector<std::string> screenshots;
+        /// Texts of say, in order.
+        std::vector<std::string> said;
         bool quit = false;
     };
     /// Feeds this frame's input to the window input (and so to the director).

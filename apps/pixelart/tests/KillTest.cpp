@@ -1,0 +1,445 @@
+// Crash safety of the real game process: the pixelart binary is started as a child on a shipped picture, colours
+// by script, is ended with SIGKILL, and what it left in the player's folder is read back with the model and data
+// layers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/AutoSaver.h"
+#include "data/GameSaveData.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
+#include "engine/platform/SettingsStore.h"
+#include "model/PixelMap.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+double monotonicNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// The pixelart binary as a child process, its stdout and stderr in files. A child still running when the object
+/// goes is killed, so a failed test leaves no process behind.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+        std::vector<std::string> all = {PIXELART_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) {
+                _exit(126);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool running() const { return pid_ > 0 && !reaped_; }
+    /// True once it has ended by itself (its status is then known).
+    bool ended() {
+        if (running() && waitpid(pid_, &status_, WNOHANG) == pid_) {
+            reaped_ = true;
+        }
+        return reaped_;
+    }
+    /// SIGKILL now; the monotonic time just before the signal went.
+    double killNow() {
+        const double at = monotonicNow();
+        kill(pid_, SIGKILL);
+        wait();
+        return at;
+    }
+    bool diedOfKill() const { return reaped_ && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
+    int status() const { return status_; }
+
+private:
+    void wait() {
+        while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+    }
+
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+/// A seed from PIXELART_KILL_SEED when set (to replay a failed run), a fresh one otherwise; printed either way.
+unsigned killSeed() {
+    unsigned seed = std::random_device{}();
+    if (const char* text = std::getenv("PIXELART_KILL_SEED"); text != nullptr && *text != '\0') {
+        seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    }
+    std::printf("kill test seed %u (PIXELART_KILL_SEED=%u replays it)\n", seed, seed);
+    return seed;
+}
+
+/// Whether the player's works list in the settings file of a data folder names the picture, as the game reads it.
+bool worksListNames(const std::string& dataDir, const std::string& picture) {
+    if (!engine::SettingsStore::openInstanceAt(dataDir + "settings.sqlite")) {
+        ADD_FAILURE() << "cannot open the settings of " << dataDir;
+        return false;
+    }
+    data::GameSaveData::destroy();
+    const bool listed = data::GameSaveData::getInstance()->isNameInList(data::GameSaveData::kWorksName, picture);
+    data::GameSaveData::destroy();
+    engine::SettingsStore::destroyInstance();
+    return listed;
+}
+
+std::unique_ptr<model::PixelMap> shippedState(const std::string& picture) {
+    return model::PixelMap::deserializeFromFile(testsupport::resourcesDir() + "game/pictureData/" + picture + ".qm2");
+}
+
+// --- the board harness, killed while colouring ----------------------------------------------------------------
+
+// The largest shipped size (64 x 64), so taps and drags at the zoom of a tap land on cells nearly everywhere.
+constexpr const char* kBoardPicture = "Places/pic_13";
+constexpr int kRounds = 8;
+// The script colours for this long, longer than the latest kill even when slow frames stretch it.
+constexpr double kScriptSeconds = 16.0;
+// The kill comes this many seconds after the child's first frame.
+constexpr double kEarliestKill = 3.6;
+constexpr double kLatestKill = 9.0;
+
+/// A session of taps, pen changes, brush fills and held drags at 60 and at 10 moves a second, with pauses of up
+/// to 2.6 s between them, on the real clock; it then waits far longer than any kill.
+std::string colouringScript(std::mt19937& random) {
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    auto point = [&] {
+        return std::to_string(static_cast<int>(uniform(40, 728))) + " " +
+               std::to_string(static_cast<int>(uniform(300, 1580)));
+    };
+    std::ostringstream s;
+    // The first tap zooms in; a few taps follow at once, so that even the earliest kill has cells to check.
+    s << "wait 0.3\ntap 384 900\nwait 0.7\n";
+    for (int i = 0; i < 4; ++i) {
+        s << "tap " << point() << "\nwait 0.1\n";
+    }
+    double t = 1.5;
+    while (t < kScriptSeconds) {
+        const double pick = uniform(0, 1);
+        if (pick < 0.35) {
+            s << "tap " << point() << "\nwait 0.1\n";
+            t += 0.12;
+        } else if (pick < 0.65) {
+            const int moves = static_cast<int>(uniform(8, 40));
+            const int framesApart = uniform(0, 1) < 0.7 ? 1 : 6;
+            const double angle = uniform(0, 6.283);
+            const double step = uniform(6, 30) * framesApart;
+            double x = uniform(100, 668), y = uniform(400, 1480);
+            s << "press " << static_cast<int>(x) << " " << static_cast<int>(y) << "\nwait 0.3\n";
+            for (int i = 0; i < moves; ++i) {
+                x = std::clamp(x + step * std::cos(angle), 10.0, 758.0);
+                y = std::clamp(y + step * std::sin(angle), 260.0, 1650.0);
+                s << "move " << static_cast<int>(x) << " " << static_cast<int>(y) << "\nwait " << framesApart
+                  << " frames\n";
+            }
+            s << "release " << static_cast<int>(x) << " " << static_cast<int>(y) << "\n";
+            t += 0.3 + moves * framesApart / 60.0;
+        } else if (pick < 0.75) {
+            s << "tap " << static_cast<int>(uniform(60, 700)) << " 115\nwait 0.2\n";  // a pen of the strip
+            t += 0.22;
+        } else if (pick < 0.8) {
+            // The menu key stands for the brush button: the next tap fills a region; a pen ends the brush.
+            s << "key menu\nwait 0.1\ntap " << point() << "\nwait 0.6\ntap " << static_cast<int>(uniform(60, 700))
+              << " 115\nwait 0.2\n";
+            t += 0.95;
+        } else {
+            const double pause = uniform(0.3, 2.6);
+            s << "wait " << pause << "\n";
+            t += pause;
+        }
+    }
+    s << "wait 3600\n";
+    return s.str();
+}
+
+/// The harness's cell log: frame start times, per frame the cells whose painted number changed in it, and the
+/// starts of the frames after a write of the colouring state.
+struct CellLog {
+    struct Cell {
+        int x, y, status;
+    };
+    std::vector<double> frames;
+    std::vector<std::vector<Cell>> cells;  // per frame
+    std::vector<double> saves;
+
+    /// Reads the complete lines of the file (a kill may cut the last one).
+    static CellLog read(const std::string& path) {
+        CellLog log;
+        const std::string text = testsupport::readFile(path);
+        size_t pos = 0;
+        for (size_t nl; (nl = text.find('\n', pos)) != std::string::npos; pos = nl + 1) {
+            std::istringstream line(text.substr(pos, nl - pos));
+            std::string kind;
+            double t = 0;
+            line >> kind >> t;
+            if (kind == "frame") {
+                log.frames.push_back(t);
+                log.cells.emplace_back();
+            } else if (kind == "saved") {
+                log.saves.push_back(t);
+            } else if (Cell c{}; kind == "cell" && !log.frames.empty() && (line >> c.x >> c.y >> c.status)) {
+                log.cells.back().push_back(c);
+            } else {
+                ADD_FAILURE() << "a line the cell log should not have: " << text.substr(pos, nl - pos);
+            }
+        }
+        return log;
+    }
+};
+
+/// The first frame's time in the log, or 0 while there is none.
+double firstFrameIn(const std::string& logPath) {
+    const std::string text = testsupport::readFile(logPath);
+    double t = 0;
+    return text.find('\n') != std::string::npos && std::sscanf(text.c_str(), "frame %lf", &t) == 1 ? t : 0;
+}
+
+/// The time of the first frame after the first save at or after t in which a cell changed, or 0 while there is
+/// none: the cell that waits longest for the next write.
+double firstChangeAfterASaveFrom(const CellLog& log, double t) {
+    const auto save = std::lower_bound(log.saves.begin(), log.saves.end(), t);
+    if (save == log.saves.end()) {
+        return 0;
+    }
+    for (size_t k = 0; k < log.frames.size(); ++k) {
+        if (log.frames[k] >= *save && !log.cells[k].empty()) {
+            return log.frames[k];
+        }
+    }
+    return 0;
+}
+
+struct KillRound {
+    std::string dir;
+    unsigned seed = 0;
+    // At about this many seconds after the first frame: at that moment, or (aimed) just over 2 s after the first
+    // cell coloured after a write from 2.3 s before it, where a saver that is late by a little loses that cell.
+    double killAfter = 0;
+    bool aimed = false;
+    std::unique_ptr<Child> child;
+    double firstFrame = 0;
+    double aimDelay = 0;
+    double killAt = 0;
+    double killedAt = 0;
+};
+
+/// What a killed round left must be the board as it was at the end of one frame, no earlier than the last frame
+/// that began more than the autosave's 2 s before the kill: every cell coloured before then is there with its
+/// painted number, and nothing that was not coloured is.
+void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
+    SCOPED_TRACE(round.dir + " seed " + std::to_string(round.seed));
+    const CellLog log = CellLog::read(round.dir + "cells.log");
+    ASSERT_FALSE(log.frames.empty());
+    const double kill = round.killedAt;
+    // The saver acts on frames: its write may come a frame after the 2 s are up and is on disk by the start of the
+    // next one, so a slow frame near the kill (a loaded machine, a sanitizer build) widens the window by its length.
+    double longestFrame = 0;
+    for (size_t k = 1; k < log.frames.size(); ++k) {
+        if (log.frames[k] > kill - 3.0) {
+            longestFrame = std::max(longestFrame, log.frames[k] - log.frames[k - 1]);
+        }
+    }
+    longestFrame = std::max(longestFrame, kill - log.frames.back());
+    // Never more often than every 2 s; the saves are seen at the start of the next frame, which may come a frame
+    // later for one write than for the other.
+    for (size_t k = 1; k < log.saves.size(); ++k) {
+        double frameAround = 0;
+        for (size_t f = 1; f < log.frames.size(); ++f) {
+            if (log.frames[f] >= log.saves[k - 1] - 0.5 && log.frames[f] <= log.saves[k] + 0.5) {
+                frameAround = std::max(frameAround, log.frames[f] - log.frames[f - 1]);
+            }
+        }
+        EXPECT_GE(log.saves[k] - log.saves[k - 1], board::AutoSaver::kInterval - frameAround - 0.005)
+            << "two writes " << kill - log.saves[k - 1] << " and " << kill - log.saves[k] << " s before the kill";
+    }
+    const double mustHaveBefore = kill - board::AutoSaver::kInterval - 2 * longestFrame - 0.005;
+    int lastRequired = -1;  // the last frame whose cells must all be kept
+    while (lastRequired + 1 < static_cast<int>(log.frames.size()) && log.frames[lastRequired + 1] < mustHaveBefore) {
+        ++lastRequired;
+    }
+
+    const std::string statePath = round.dir + "data/pictureData/" + kBoardPicture + ".qm2";
+    std::unique_ptr<model::PixelMap> saved;
+    if (fs::exists(statePath)) {
+        saved = model::PixelMap::deserializeFromFile(statePath);
+        ASSERT_TRUE(saved) << "the saved colouring state does not read back";
+    }
+    const int width = shipped.getImageWidth();
+    std::vector<int> inFile(static_cast<size_t>(width * shipped.getImageHeight()), 0);
+    std::vector<int> replayed(inFile.size(), 0);
+    std::vector<double> colouredAt(inFile.size(), -1);
+    int differing = 0;
+    if (saved) {
+        for (const auto& [pos, info] : shipped.getPixelStatusMap()) {
+            inFile[static_cast<size_t>(pos.y * width + pos.x)] = saved->getTintelStatus(pos);
+            differing += saved->getTintelStatus(pos) != 0 ? 1 : 0;
+        }
+    }
+    int matchedFrame = differing == 0 ? -1 : -2;  // -1: the untouched board
+    int required = 0;
+    bool kept = lastRequired < 0 && differing == 0;
+    for (int k = 0; k < static_cast<int>(log.frames.size()) && !kept; ++k) {
+        for (const CellLog::Cell& c : log.cells[static_cast<size_t>(k)]) {
+            const size_t i = static_cast<size_t>(c.y * width + c.x);
+            differing += (replayed[i] != inFile[i] ? -1 : 0) + (c.status != inFile[i] ? 1 : 0);
+            replayed[i] = c.status;
+            colouredAt[i] = log.frames[static_cast<size_t>(k)];
+            required += k <= lastRequired ? 1 : 0;
+        }
+        if (differing == 0) {
+            matchedFrame = k;
+            kept = k >= lastRequired;
+        }
+    }
+    std::printf(
+        "%s: killed %.2f s after the first frame%s, %d cell changes to keep, %zu writes, longest frame "
+        "%.0f ms\n",
+        round.dir.c_str(), kill - round.firstFrame, round.aimed ? " (aimed)" : "", required, log.saves.size(),
+        longestFrame * 1000);
+    EXPECT_GE(required, 1) << "the kill came before any colouring to check";
+    if (!kept) {
+        std::ostringstream why;
+        why << "killed " << kill - round.firstFrame << " s after the first frame; cells changed more than "
+            << kill - mustHaveBefore << " s before the kill must be kept. The file is the board of "
+            << (matchedFrame == -2 ? std::string("no moment at all")
+                : matchedFrame == -1
+                    ? std::string("before any colouring")
+                    : "the frame " + std::to_string(kill - log.frames[matchedFrame]) + " s before the kill")
+            << ". Cells that differ from the board at the last frame that must be kept:";
+        std::fill(replayed.begin(), replayed.end(), 0);
+        for (int k = 0; k <= lastRequired; ++k) {
+            for (const CellLog::Cell& c : log.cells[static_cast<size_t>(k)]) {
+                replayed[static_cast<size_t>(c.y * width + c.x)] = c.status;
+            }
+        }
+        int shown = 0;
+        for (size_t i = 0; i < inFile.size() && shown < 12; ++i) {
+            if (replayed[i] != inFile[i]) {
+                why << "\n  cell " << i % width << "," << i / width << ": " << replayed[i] << " on the board"
+                    << (colouredAt[i] >= 0 ? " (last changed " + std::to_string(kill - colouredAt[i]) + " s before)"
+                                           : std::string())
+                    << ", " << inFile[i] << " in the file";
+                ++shown;
+            }
+        }
+        ADD_FAILURE() << why.str();
+    }
+    if (lastRequired >= 0 && required > 0) {
+        EXPECT_TRUE(worksListNames(round.dir + "data/", kBoardPicture)) << "the works list does not name it";
+    }
+}
+
+}  // namespace
+
+// The board harness colours by script on the real clock in several children at once; each is killed at a random
+// moment, and its saved colouring state must hold what was coloured more than 2 s before and nothing else.
+TEST(Kill, AKilledBoardHarnessKeepsWhatWasColouredTwoSecondsBeforeAndNothingElse) {
+    auto shipped = shippedState(kBoardPicture);
+    ASSERT_TRUE(shipped);
+    ASSERT_EQ(shipped->getColoredPixelCount(), 0);
+    TempDir dir;
+    std::mt19937 random(killSeed());
+    std::vector<KillRound> rounds(kRounds);
+    for (int r = 0; r < kRounds; ++r) {
+        KillRound& round = rounds[static_cast<size_t>(r)];
+        round.dir = dir.file("round" + std::to_string(r) + "/");
+        round.seed = random();
+        round.killAfter = std::uniform_real_distribution<double>(kEarliestKill, kLatestKill)(random);
+        round.aimed = r % 2 == 1;
+        round.aimDelay = std::uniform_real_distribution<double>(0.1, 0.3)(random);
+        fs::create_directories(round.dir);
+        std::mt19937 scriptRandom(round.seed);
+        testsupport::writeFile(round.dir + "script.txt", colouringScript(scriptRandom));
+        round.child = std::make_unique<Child>(
+            std::vector<std::string>{"--headless", "--real-time", "--size", "384x832", "--board", kBoardPicture,
+                                     "--cell-log", round.dir + "cells.log", "--script", round.dir + "script.txt",
+                                     "--data", round.dir + "data", "--shots", round.dir + "shots"},
+            round.dir + "out.txt", round.dir + "err.txt");
+        ASSERT_TRUE(round.child->started());
+    }
+    // A sanitizer build starts slowly: the kill is timed from the child's first frame, not from its start.
+    const double startedAt = monotonicNow();
+    for (size_t left = rounds.size(); left > 0;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (KillRound& round : rounds) {
+            if (round.killedAt > 0 || !round.child->running()) {
+                continue;
+            }
+            if (round.child->ended()) {
+                ADD_FAILURE() << round.dir << " ended by itself (status " << round.child->status()
+                              << "): " << testsupport::readFile(round.dir + "err.txt");
+                --left;
+                continue;
+            }
+            if (round.firstFrame == 0) {
+                round.firstFrame = firstFrameIn(round.dir + "cells.log");
+                ASSERT_TRUE(round.firstFrame > 0 || monotonicNow() - startedAt < 120) << "no first frame in 120 s";
+            }
+            if (round.firstFrame == 0) {
+                continue;
+            }
+            const double now = monotonicNow();
+            const double moment = round.firstFrame + round.killAfter;
+            if (round.killAt == 0 && !round.aimed) {
+                round.killAt = moment;
+            } else if (round.killAt == 0 && now >= moment - 2.3) {
+                if (const double cell =
+                        firstChangeAfterASaveFrom(CellLog::read(round.dir + "cells.log"), moment - 2.3)) {
+                    round.killAt = cell + board::AutoSaver::kInterval + round.aimDelay;
+                } else if (now >= moment + 2.5) {
+                    round.killAt = now;  // nothing coloured for a while: a plain moment
+                }
+            }
+            if (round.killAt > 0 && now >= round.killAt) {
+                round.killedAt = round.child->killNow();
+                --left;
+            }
+        }
+    }
+    for (const KillRound& round : rounds) {
+        if (round.child->diedOfKill()) {
+            checkKilledRound(round, *shipped);
+        }
+    }
+}
