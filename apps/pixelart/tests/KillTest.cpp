@@ -125,6 +125,20 @@ bool worksListNames(const std::string& dataDir, const std::string& picture) {
     return listed;
 }
 
+/// "" when the images have the same size and no channel differs by more than the tolerance; what differs otherwise.
+std::string imageDifference(const engine::Image& a, const engine::Image& b, int tolerance) {
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() ||
+        a.getBytesPerPixel() != b.getBytesPerPixel()) {
+        return "the sizes differ";
+    }
+    const size_t bytes = static_cast<size_t>(a.getWidth()) * a.getHeight() * a.getBytesPerPixel();
+    size_t differing = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        differing += std::abs(a.getData()[i] - b.getData()[i]) > tolerance ? 1 : 0;
+    }
+    return differing == 0 ? std::string() : std::to_string(differing) + " channel values differ";
+}
+
 std::unique_ptr<model::PixelMap> shippedState(const std::string& picture) {
     return model::PixelMap::deserializeFromFile(testsupport::resourcesDir() + "game/pictureData/" + picture + ".qm2");
 }
@@ -135,7 +149,7 @@ std::unique_ptr<model::PixelMap> shippedState(const std::string& picture) {
 constexpr const char* kBoardPicture = "Places/pic_13";
 constexpr int kRounds = 8;
 // The script colours for this long, longer than the latest kill even when slow frames stretch it.
-constexpr double kScriptSeconds = 16.0;
+constexpr double kScriptSeconds = 18.0;
 // The kill comes this many seconds after the child's first frame.
 constexpr double kEarliestKill = 3.6;
 constexpr double kLatestKill = 9.0;
@@ -442,4 +456,78 @@ TEST(Kill, AKilledBoardHarnessKeepsWhatWasColouredTwoSecondsBeforeAndNothingElse
             checkKilledRound(round, *shipped);
         }
     }
+}
+
+// --- the game, killed in the background -------------------------------------------------------------------------
+
+// The game opens the picture, the tutorial is closed, cells are coloured by taps and a held drag, and the game is
+// sent to the background, which saves the open picture; it is killed as soon as the script says it is away. A
+// restart on the same folder reopens the picture as it was: the same colouring state, the same thumbnail drawn from
+// the reopened board, and the picture in the works list.
+TEST(Kill, AGameKilledInTheBackgroundReopensThePictureAsItWas) {
+    constexpr const char* kPicture = "Animals/pic_01";
+    TempDir dir;
+    const std::string data = dir.file("data/");
+    // On the real clock, so that the run is still there, waiting, when the kill comes.
+    testsupport::writeFile(dir.file("colour.txt"),
+                           "wait 4.5\n"      // the splash, then the picture slides in under the tutorial
+                           "tap 104 1271\n"  // its close button
+                           "wait 0.8\n"
+                           "tap 384 900\n"  // zoom in
+                           "wait 0.8\n"
+                           "tap 200 1000\nwait 0.1\ntap 300 1000\nwait 0.1\ntap 400 1000\nwait 0.1\n"
+                           "press 150 800\nwait 0.3\n"
+                           "move 250 800\nwait 1 frames\nmove 350 800\nwait 1 frames\nmove 450 800\nwait 1 frames\n"
+                           "move 550 800\nwait 1 frames\nmove 650 800\nwait 1 frames\nrelease 650 800\n"
+                           "wait 0.8\n"
+                           "background\n"
+                           "say in the background\n"
+                           "wait 3600\n");
+    {
+        Child game({"--headless", "--real-time", "--size", "384x832", "--picture", kPicture, "--script",
+                    dir.file("colour.txt"), "--data", data, "--shots", dir.file("shots")},
+                   dir.file("out1.txt"), dir.file("err1.txt"));
+        ASSERT_TRUE(game.started());
+        const double started = monotonicNow();
+        while (testsupport::readFile(dir.file("out1.txt")).find("in the background\n") == std::string::npos) {
+            ASSERT_FALSE(game.ended()) << "the game ended by itself: " << testsupport::readFile(dir.file("err1.txt"));
+            ASSERT_LT(monotonicNow() - started, 120) << "the game never went to the background";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        game.killNow();
+        ASSERT_TRUE(game.diedOfKill()) << game.status();
+    }
+    const std::string statePath = data + "pictureData/" + kPicture + ".qm2";
+    const std::string thumbnailPath = data + "picture/" + kPicture + ".png";
+    auto left = model::PixelMap::deserializeFromFile(statePath);
+    ASSERT_TRUE(left) << "no colouring state after the kill";
+    EXPECT_GE(left->getColoredPixelCount(), 5);
+    engine::Image leftThumbnail;
+    ASSERT_TRUE(leftThumbnail.initWithImageFile(thumbnailPath)) << "no thumbnail after the kill";
+    EXPECT_TRUE(worksListNames(data, kPicture));
+    // The reopened game must draw its own.
+    fs::remove(thumbnailPath);
+
+    testsupport::writeFile(dir.file("reopen.txt"), "wait 4.5\nscreenshot reopened.png\nkey back\nwait 1\nquit\n");
+    Child again({"--headless", "--size", "384x832", "--picture", kPicture, "--script", dir.file("reopen.txt"), "--data",
+                 data, "--shots", dir.file("shots")},
+                dir.file("out2.txt"), dir.file("err2.txt"));
+    ASSERT_TRUE(again.started());
+    const double started = monotonicNow();
+    while (!again.ended()) {
+        ASSERT_LT(monotonicNow() - started, 120) << "the restarted game did not end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(again.status()) && WEXITSTATUS(again.status()) == 0)
+        << testsupport::readFile(dir.file("err2.txt"));
+    auto reopened = model::PixelMap::deserializeFromFile(statePath);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getColoredPixelCount(), left->getColoredPixelCount());
+    for (const auto& [pos, info] : left->getPixelStatusMap()) {
+        EXPECT_EQ(reopened->getTintelStatus(pos), info.status) << "cell " << pos.x << "," << pos.y;
+    }
+    engine::Image thumbnail;
+    ASSERT_TRUE(thumbnail.initWithImageFile(thumbnailPath)) << "the reopened picture drew no thumbnail";
+    EXPECT_EQ(imageDifference(thumbnail, leftThumbnail, 2), "");
+    EXPECT_TRUE(worksListNames(data, kPicture));
 }
