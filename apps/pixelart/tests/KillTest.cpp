@@ -352,6 +352,13 @@ void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
         round.dir.c_str(), kill - round.firstFrame, round.aimed ? " (aimed)" : "", required, log.saves.size(),
         longestFrame * 1000);
     EXPECT_GE(required, 1) << "the kill came before any colouring to check";
+    // The board at the last frame that must be kept.
+    std::fill(replayed.begin(), replayed.end(), 0);
+    for (int k = 0; k <= lastRequired; ++k) {
+        for (const CellLog::Cell& c : log.cells[static_cast<size_t>(k)]) {
+            replayed[static_cast<size_t>(c.y * width + c.x)] = c.status;
+        }
+    }
     if (!kept) {
         std::ostringstream why;
         why << "killed " << kill - round.firstFrame << " s after the first frame; cells changed more than "
@@ -361,12 +368,6 @@ void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
                     ? std::string("before any colouring")
                     : "the frame " + std::to_string(kill - log.frames[matchedFrame]) + " s before the kill")
             << ". Cells that differ from the board at the last frame that must be kept:";
-        std::fill(replayed.begin(), replayed.end(), 0);
-        for (int k = 0; k <= lastRequired; ++k) {
-            for (const CellLog::Cell& c : log.cells[static_cast<size_t>(k)]) {
-                replayed[static_cast<size_t>(c.y * width + c.x)] = c.status;
-            }
-        }
         int shown = 0;
         for (size_t i = 0; i < inFile.size() && shown < 12; ++i) {
             if (replayed[i] != inFile[i]) {
@@ -379,7 +380,16 @@ void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
         }
         ADD_FAILURE() << why.str();
     }
-    if (lastRequired >= 0 && required > 0) {
+    // A picture is listed among the works once a saved state holds a cell in its right colour.
+    std::vector<int> rights(inFile.size(), 0);
+    for (const auto& [pos, info] : shipped.getPixelStatusMap()) {
+        rights[static_cast<size_t>(pos.y * width + pos.x)] = info.number;
+    }
+    bool rightBefore = false;
+    for (size_t i = 0; i < replayed.size(); ++i) {
+        rightBefore = rightBefore || (replayed[i] != 0 && replayed[i] == rights[i]);
+    }
+    if (rightBefore) {
         EXPECT_TRUE(worksListNames(round.dir + "data/", kBoardPicture)) << "the works list does not name it";
     }
 }
@@ -458,76 +468,88 @@ TEST(Kill, AKilledBoardHarnessKeepsWhatWasColouredTwoSecondsBeforeAndNothingElse
     }
 }
 
-// --- the game, killed in the background -------------------------------------------------------------------------
+// --- the game, killed while colouring and in the background ------------------------------------------------------
 
-// The game opens the picture, the tutorial is closed, cells are coloured by taps and a held drag, and the game is
-// sent to the background, which saves the open picture; it is killed as soon as the script says it is away. A
-// restart on the same folder reopens the picture as it was: the same colouring state, the same thumbnail drawn from
-// the reopened board, and the picture in the works list.
-TEST(Kill, AGameKilledInTheBackgroundReopensThePictureAsItWas) {
+// The game opens the picture, the tutorial is closed, and cells are coloured by taps and a held drag; then the game
+// is killed as soon as the script says it is ready: sent to the background (which saves the open picture and its
+// thumbnail), or still colouring 2.5 s after the last cell (the autosave's time). A restart on the same folder
+// reopens the picture as it was: the same colouring state, the thumbnail drawn from the reopened board the same as
+// the one left, and the picture in the works list.
+TEST(Kill, AKilledGameReopensThePictureAsItWasLeft) {
     constexpr const char* kPicture = "Animals/pic_01";
-    TempDir dir;
-    const std::string data = dir.file("data/");
-    // On the real clock, so that the run is still there, waiting, when the kill comes.
-    testsupport::writeFile(dir.file("colour.txt"),
-                           "wait 4.5\n"      // the splash, then the picture slides in under the tutorial
-                           "tap 104 1271\n"  // its close button
-                           "wait 0.8\n"
-                           "tap 384 900\n"  // zoom in
-                           "wait 0.8\n"
-                           "tap 200 1000\nwait 0.1\ntap 300 1000\nwait 0.1\ntap 400 1000\nwait 0.1\n"
-                           "press 150 800\nwait 0.3\n"
-                           "move 250 800\nwait 1 frames\nmove 350 800\nwait 1 frames\nmove 450 800\nwait 1 frames\n"
-                           "move 550 800\nwait 1 frames\nmove 650 800\nwait 1 frames\nrelease 650 800\n"
-                           "wait 0.8\n"
-                           "background\n"
-                           "say in the background\n"
-                           "wait 3600\n");
-    {
-        Child game({"--headless", "--real-time", "--size", "384x832", "--picture", kPicture, "--script",
-                    dir.file("colour.txt"), "--data", data, "--shots", dir.file("shots")},
-                   dir.file("out1.txt"), dir.file("err1.txt"));
-        ASSERT_TRUE(game.started());
-        const double started = monotonicNow();
-        while (testsupport::readFile(dir.file("out1.txt")).find("in the background\n") == std::string::npos) {
-            ASSERT_FALSE(game.ended()) << "the game ended by itself: " << testsupport::readFile(dir.file("err1.txt"));
-            ASSERT_LT(monotonicNow() - started, 120) << "the game never went to the background";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string colouring =
+        "wait 4.5\n"      // the splash, then the picture slides in under the tutorial
+        "tap 104 1271\n"  // its close button
+        "wait 0.8\n"
+        "tap 384 900\n"  // zoom in
+        "wait 0.8\n"
+        "tap 200 1000\nwait 0.1\ntap 300 1000\nwait 0.1\ntap 400 1000\nwait 0.1\n"
+        "press 150 800\nwait 0.3\n"
+        "move 250 800\nwait 1 frames\nmove 350 800\nwait 1 frames\nmove 450 800\nwait 1 frames\n"
+        "move 550 800\nwait 1 frames\nmove 650 800\nwait 1 frames\nrelease 650 800\n";
+    const struct {
+        const char* name;
+        const char* ending;
+        bool thumbnail;  // left by the run that was killed
+    } cases[] = {
+        {"in the background", "wait 0.8\nbackground\nsay ready\n", true},
+        {"colouring", "wait 2.5\nsay ready\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = dir.file("data/");
+        // On the real clock, so that the run is still there, waiting, when the kill comes.
+        testsupport::writeFile(dir.file("colour.txt"), colouring + c.ending + "wait 3600\n");
+        {
+            Child game({"--headless", "--real-time", "--size", "384x832", "--picture", kPicture, "--script",
+                        dir.file("colour.txt"), "--data", data, "--shots", dir.file("shots")},
+                       dir.file("out1.txt"), dir.file("err1.txt"));
+            ASSERT_TRUE(game.started());
+            const double started = monotonicNow();
+            while (testsupport::readFile(dir.file("out1.txt")).find("ready\n") == std::string::npos) {
+                ASSERT_FALSE(game.ended())
+                    << "the game ended by itself: " << testsupport::readFile(dir.file("err1.txt"));
+                ASSERT_LT(monotonicNow() - started, 120) << "the script never got to its end";
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            game.killNow();
+            ASSERT_TRUE(game.diedOfKill()) << game.status();
         }
-        game.killNow();
-        ASSERT_TRUE(game.diedOfKill()) << game.status();
-    }
-    const std::string statePath = data + "pictureData/" + kPicture + ".qm2";
-    const std::string thumbnailPath = data + "picture/" + kPicture + ".png";
-    auto left = model::PixelMap::deserializeFromFile(statePath);
-    ASSERT_TRUE(left) << "no colouring state after the kill";
-    EXPECT_GE(left->getColoredPixelCount(), 5);
-    engine::Image leftThumbnail;
-    ASSERT_TRUE(leftThumbnail.initWithImageFile(thumbnailPath)) << "no thumbnail after the kill";
-    EXPECT_TRUE(worksListNames(data, kPicture));
-    // The reopened game must draw its own.
-    fs::remove(thumbnailPath);
+        const std::string statePath = data + "pictureData/" + kPicture + ".qm2";
+        const std::string thumbnailPath = data + "picture/" + kPicture + ".png";
+        auto left = model::PixelMap::deserializeFromFile(statePath);
+        ASSERT_TRUE(left) << "no colouring state after the kill";
+        EXPECT_GE(left->getColoredPixelCount(), 5);
+        engine::Image leftThumbnail;
+        ASSERT_EQ(leftThumbnail.initWithImageFile(thumbnailPath), c.thumbnail);
+        EXPECT_TRUE(worksListNames(data, kPicture));
+        // The reopened game must draw its own.
+        fs::remove(thumbnailPath);
 
-    testsupport::writeFile(dir.file("reopen.txt"), "wait 4.5\nscreenshot reopened.png\nkey back\nwait 1\nquit\n");
-    Child again({"--headless", "--size", "384x832", "--picture", kPicture, "--script", dir.file("reopen.txt"), "--data",
-                 data, "--shots", dir.file("shots")},
-                dir.file("out2.txt"), dir.file("err2.txt"));
-    ASSERT_TRUE(again.started());
-    const double started = monotonicNow();
-    while (!again.ended()) {
-        ASSERT_LT(monotonicNow() - started, 120) << "the restarted game did not end";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testsupport::writeFile(dir.file("reopen.txt"), "wait 4.5\nkey back\nwait 1\nquit\n");
+        Child again({"--headless", "--size", "384x832", "--picture", kPicture, "--script", dir.file("reopen.txt"),
+                     "--data", data, "--shots", dir.file("shots")},
+                    dir.file("out2.txt"), dir.file("err2.txt"));
+        ASSERT_TRUE(again.started());
+        const double started = monotonicNow();
+        while (!again.ended()) {
+            ASSERT_LT(monotonicNow() - started, 120) << "the restarted game did not end";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(WIFEXITED(again.status()) && WEXITSTATUS(again.status()) == 0)
+            << testsupport::readFile(dir.file("err2.txt"));
+        auto reopened = model::PixelMap::deserializeFromFile(statePath);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->getColoredPixelCount(), left->getColoredPixelCount());
+        for (const auto& [pos, info] : left->getPixelStatusMap()) {
+            EXPECT_EQ(reopened->getTintelStatus(pos), info.status) << "cell " << pos.x << "," << pos.y;
+        }
+        engine::Image thumbnail;
+        ASSERT_TRUE(thumbnail.initWithImageFile(thumbnailPath)) << "the reopened picture drew no thumbnail";
+        if (c.thumbnail) {
+            EXPECT_EQ(imageDifference(thumbnail, leftThumbnail, 2), "");
+        }
+        EXPECT_TRUE(worksListNames(data, kPicture));
     }
-    ASSERT_TRUE(WIFEXITED(again.status()) && WEXITSTATUS(again.status()) == 0)
-        << testsupport::readFile(dir.file("err2.txt"));
-    auto reopened = model::PixelMap::deserializeFromFile(statePath);
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->getColoredPixelCount(), left->getColoredPixelCount());
-    for (const auto& [pos, info] : left->getPixelStatusMap()) {
-        EXPECT_EQ(reopened->getTintelStatus(pos), info.status) << "cell " << pos.x << "," << pos.y;
-    }
-    engine::Image thumbnail;
-    ASSERT_TRUE(thumbnail.initWithImageFile(thumbnailPath)) << "the reopened picture drew no thumbnail";
-    EXPECT_EQ(imageDifference(thumbnail, leftThumbnail, 2), "");
-    EXPECT_TRUE(worksListNames(data, kPicture));
 }
