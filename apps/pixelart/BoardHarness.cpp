@@ -286,7 +286,6 @@ void BoardHarness::logCells() {
     }
     if (state.getRevision() != loggedRevision_) {
         loggedRevision_ = state.getRevision();
-        loggedSave_ = state.getSavedRevision();
         for (board::CellIndex cell = 0; cell < static_cast<board::CellIndex>(loggedStatus_.size()); ++cell) {
             const int32_t status = state.getNumber(cell) > 0 ? state.getStatus(cell) : 0;
             if (status != loggedStatus_[static_cast<size_t>(cell)]) {
