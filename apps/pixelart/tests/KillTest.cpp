@@ -280,11 +280,15 @@ struct KillRound {
 
 /// What a killed round left must be the board as it was at the end of one frame, no earlier than the last frame
 /// that began more than the autosave's 2 s before the kill: every cell coloured before then is there with its
-/// painted number, and nothing that was not coloured is.
-void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
+/// painted number, and nothing that was not coloured is. Returns whether any cell had to be kept (false also when
+/// the check could not run).
+bool checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
     SCOPED_TRACE(round.dir + " seed " + std::to_string(round.seed));
     const CellLog log = CellLog::read(round.dir + "cells.log");
-    ASSERT_FALSE(log.frames.empty());
+    if (log.frames.empty()) {
+        ADD_FAILURE() << "no frame in the cell log";
+        return false;
+    }
     const double kill = round.killedAt;
     // The saver acts on frames: its write may come a frame after the 2 s are up and is on disk by the start of the
     // next one, so a slow frame near the kill (a loaded machine, a sanitizer build) widens the window by its length.
@@ -317,7 +321,10 @@ void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
     std::unique_ptr<model::PixelMap> saved;
     if (fs::exists(statePath)) {
         saved = model::PixelMap::deserializeFromFile(statePath);
-        ASSERT_TRUE(saved) << "the saved colouring state does not read back";
+        if (!saved) {
+            ADD_FAILURE() << "the saved colouring state does not read back";
+            return false;
+        }
     }
     const int width = shipped.getImageWidth();
     std::vector<int> inFile(static_cast<size_t>(width * shipped.getImageHeight()), 0);
@@ -351,7 +358,6 @@ void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
         "%.0f ms\n",
         round.dir.c_str(), kill - round.firstFrame, round.aimed ? " (aimed)" : "", required, log.saves.size(),
         longestFrame * 1000);
-    EXPECT_GE(required, 1) << "the kill came before any colouring to check";
     // The board at the last frame that must be kept.
     std::fill(replayed.begin(), replayed.end(), 0);
     for (int k = 0; k <= lastRequired; ++k) {
@@ -392,6 +398,7 @@ void checkKilledRound(const KillRound& round, const model::PixelMap& shipped) {
     if (rightBefore) {
         EXPECT_TRUE(worksListNames(round.dir + "data/", kBoardPicture)) << "the works list does not name it";
     }
+    return required > 0;
 }
 
 }  // namespace
@@ -461,11 +468,16 @@ TEST(Kill, AKilledBoardHarnessKeepsWhatWasColouredTwoSecondsBeforeAndNothingElse
             }
         }
     }
+    // A stall of the machine near a kill (a loaded sanitizer run) widens that round's window until nothing in it
+    // is old enough to check; the other rounds still are.
+    int checked = 0;
     for (const KillRound& round : rounds) {
         if (round.child->diedOfKill()) {
-            checkKilledRound(round, *shipped);
+            checked += checkKilledRound(round, *shipped) ? 1 : 0;
         }
     }
+    std::printf("%d of %d rounds had cells old enough to check\n", checked, kRounds);
+    EXPECT_GE(checked, 1) << "every kill came before any colouring old enough to check";
 }
 
 // --- the game, killed while colouring and in the background ------------------------------------------------------
