@@ -1,6 +1,12 @@
 #include "BoardHarness.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "board/PixelDisplay.h"
 #include "data/GameSaveData.h"
@@ -10,6 +16,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/EventListener.h"
+#include "engine/director/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -47,6 +54,12 @@ std::unique_ptr<BoardHarness> BoardHarness::create(const std::string& picture, s
 }
 
 BoardHarness::~BoardHarness() {
+    if (cellLogger_) {
+        engine::Director::getInstance()->getScheduler().unscheduleUpdate(cellLogger_.get());
+    }
+    if (cellLog_ >= 0) {
+        ::close(cellLog_);
+    }
     save();
     engine::logDebug("BoardHarness", "closed after %llu frames",
                      static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
@@ -237,6 +250,65 @@ void BoardHarness::buildStrip() {
 
 void BoardHarness::frame() {
     panZoom_->frame();
+}
+
+bool BoardHarness::openCellLog(const std::string& path, std::string& error) {
+    cellLog_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (cellLog_ < 0) {
+        error = "--cell-log: cannot write " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const board::BoardState& state = board_->getState();
+    loggedStatus_.assign(static_cast<size_t>(state.getWidth() * state.getHeight()), 0);
+    for (board::CellIndex cell = 0; cell < static_cast<board::CellIndex>(loggedStatus_.size()); ++cell) {
+        loggedStatus_[static_cast<size_t>(cell)] = state.getNumber(cell) > 0 ? state.getStatus(cell) : 0;
+    }
+    loggedRevision_ = state.getRevision();
+    loggedSave_ = state.getSavedRevision();
+    // Ahead of the board's own update (priority 0), which runs the autosave: a cell is in the log before it can be
+    // in a saved file. The frame's touches are dispatched before any update.
+    cellLogger_ = Node::create();
+    engine::Director::getInstance()->getScheduler().scheduleUpdate(cellLogger_.get(), -1, false,
+                                                                   [this](float) { logCells(); });
+    return true;
+}
+
+void BoardHarness::logCells() {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "frame %.6f\n", now);
+    std::string lines = line;
+    const board::BoardState& state = board_->getState();
+    if (state.getSavedRevision() != loggedSave_) {
+        loggedSave_ = state.getSavedRevision();
+        std::snprintf(line, sizeof line, "saved %.6f\n", now);
+        lines += line;
+    }
+    if (state.getRevision() != loggedRevision_) {
+        loggedRevision_ = state.getRevision();
+        for (board::CellIndex cell = 0; cell < static_cast<board::CellIndex>(loggedStatus_.size()); ++cell) {
+            const int32_t status = state.getNumber(cell) > 0 ? state.getStatus(cell) : 0;
+            if (status != loggedStatus_[static_cast<size_t>(cell)]) {
+                loggedStatus_[static_cast<size_t>(cell)] = status;
+                const model::CellPos pos = state.getCellPos(cell);
+                std::snprintf(line, sizeof line, "cell %.6f %d %d %d\n", now, pos.x, pos.y, status);
+                lines += line;
+            }
+        }
+    }
+    size_t done = 0;
+    while (done < lines.size()) {
+        const ssize_t n = ::write(cellLog_, lines.data() + done, lines.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            engine::logError("BoardHarness", "cannot write the cell log (%s); it stops here", std::strerror(errno));
+            engine::Director::getInstance()->getScheduler().unscheduleUpdate(cellLogger_.get());
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
 }
 
 }  // namespace pixelart

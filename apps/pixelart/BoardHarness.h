@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/PixelDisplay.h"
 #include "engine/base/Geometry.h"
@@ -39,12 +41,20 @@ public:
     framework::KZHScrollLayer* getStrip() const { return strip_; }
     /// Writes the colouring state and the works list now.
     bool save();
+    /// From the next frame on, appends to the file (made when missing) a line "frame T" at the start of every frame,
+    /// "saved T" when the colouring state was written since the previous frame, and "cell T X Y STATUS" for every
+    /// cell whose painted number (0 none) changed, before the autosave sees the change. T is seconds of the
+    /// monotonic system clock, which other processes read too: a developer's record of what was coloured and saved
+    /// when, for checking what a killed run kept. Each frame's lines go out in one unbuffered write. False with the
+    /// reason when the file cannot be opened.
+    bool openCellLog(const std::string& path, std::string& error);
 
 private:
     BoardHarness() = default;
     bool build(const std::string& picture, std::string& error);
     void buildStrip();
     void frame();
+    void logCells();
 
     std::string picture_;
     std::string listKey_;
@@ -58,6 +68,12 @@ private:
     std::unique_ptr<scenes::BoardPanZoom> panZoom_;
     float minScale_ = 0.1f;
     float maxScale_ = 1.0f;
+
+    int cellLog_ = -1;
+    engine::RefPtr<engine::Node> cellLogger_;  // the target of the log's per-frame update
+    uint64_t loggedRevision_ = 0;
+    uint64_t loggedSave_ = 0;
+    std::vector<int32_t> loggedStatus_;  // per grid index, the painted number last logged
 };
 
 }  // namespace pixelart

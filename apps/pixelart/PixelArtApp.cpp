@@ -142,6 +142,10 @@ bool PixelArtApp::launchShowcase() {
             std::fprintf(stderr, "pixelart: %s\n", error.c_str());
             return false;
         }
+        if (!boardCellLog_.empty() && !boardHarness_->openCellLog(boardCellLog_, error)) {
+            std::fprintf(stderr, "pixelart: %s\n", error.c_str());
+            return false;
+        }
         director->runWithScene(boardHarness_->getScene());
     } else {
         showcase_ = Showcase::create(director->getEventDispatcher());

@@ -33,6 +33,8 @@ public:
 
     /// Opens the picture on the board harness at launch instead of the showcase ("" for the showcase).
     void setBoardPicture(const std::string& picture) { boardPicture_ = picture; }
+    /// The board harness keeps a log of what it coloured when in this file (see BoardHarness::openCellLog).
+    void setBoardCellLog(const std::string& path) { boardCellLog_ = path; }
 
     /// Runs the showcase instead of the game; set before launching.
     void setShowcaseMode(bool on) { showcaseMode_ = on; }
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<Showcase> showcase_;
     std::unique_ptr<BoardHarness> boardHarness_;
     std::string boardPicture_;
+    std::string boardCellLog_;
     bool showcaseMode_ = false;
     int backgroundCount_ = 0;
     int foregroundCount_ = 0;

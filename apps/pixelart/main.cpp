@@ -41,6 +41,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             app.setStartPicture(args[++i]);
+        } else if (arg == "--cell-log") {
+            // A developer's option of the board harness, so not in the usage text.
+            if (i + 1 >= args.size() || picture.empty()) {
+                std::fprintf(stderr, "--cell-log needs a file and --board PICTURE\n");
+                return 2;
+            }
+            app.setBoardCellLog(args[++i]);
         } else if (arg == "--data" && i + 1 < args.size() && isExistingFolder(args[i + 1])) {
             std::string why;
             if (!engine::prepareDataDir(args[i + 1], why)) {

@@ -396,6 +396,11 @@ TEST(Shell, BoardHarnessColoursByDragAndSavesTheColouringState) {
     const Case cases[] = {
         {{"--headless", "--board"}, 2, "--board needs a picture name"},
         {{"--headless", "--board", "Animals/pic_99", "--data", dir.file("data")}, 1, "cannot read the picture"},
+        {{"--headless", "--cell-log", dir.file("cells.log")}, 2, "--cell-log needs a file and --board"},
+        {{"--headless", "--board", "Animals/pic_01", "--data", dir.file("data"), "--cell-log",
+          dir.file("no-folder/cells.log")},
+         1,
+         "--cell-log: cannot write"},
     };
     for (const Case& c : cases) {
         const ShellRun bad = runShell(c.args, dir);

@@ -107,7 +107,7 @@ std::string sizeText(const Size& size) {
 std::string AppOptions::usage(const AppIdentity& app) {
     return "usage: " + app.name +
            " [--headless] [--script FILE] [--shots DIR] [--size WxH] [--windowed WxH] [--fullscreen]\n"
-           "  [--draw-every-frame] [--resources DIR] [--data DIR] [--language CODE]\n"
+           "  [--draw-every-frame] [--real-time] [--resources DIR] [--data DIR] [--language CODE]\n"
            "  --headless      draw offscreen (also chosen when there is no display)\n"
            "  --script FILE   play the input script (tap, drag, pinch, wait, screenshot, quit ...)\n"
            "  --shots DIR     folder for the script's screenshots (default out/shots)\n"
@@ -117,6 +117,7 @@ std::string AppOptions::usage(const AppIdentity& app) {
            "  --windowed WxH  a window of that size in pixels\n"
            "  --fullscreen    a window covering the whole screen\n"
            "  --draw-every-frame  headless: fill the pixels of every frame, not only of those screenshots read\n"
+           "  --real-time     headless: run on the real clock at 60 frames a second, as a window does\n"
            "  --resources DIR the shipped resources folder (default: found beside the executable)\n"
            "  --data DIR      the player's folder for this run (default $XDG_DATA_HOME/" +
            app.name +
@@ -222,6 +223,8 @@ bool AppOptions::parse(int argc, const char* const* argv, AppOptions& out, std::
             out.fullscreen = true;
         } else if (arg == "--draw-every-frame") {
             out.drawEveryFrame = true;
+        } else if (arg == "--real-time") {
+            out.realTime = true;
         } else if (arg == "--resources") {
             if (!value(out.resourcesDir)) {
                 return false;
@@ -376,10 +379,11 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
     director->setFrameSize(view.getFrameSize().width, view.getFrameSize().height);
     director->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::NO_BORDER);
     director->setRenderer(s->renderer.get());
-    director->setClock(view.isHeadless() ? static_cast<Clock*>(&s->virtualClock) : &s->realClock);
+    const bool virtualTime = view.isHeadless() && !options.realTime;
+    director->setClock(virtualTime ? static_cast<Clock*>(&s->virtualClock) : &s->realClock);
     director->setAnimationInterval(ScriptRunner::kFrameSeconds);
     director->startAnimation();
-    if (view.isHeadless()) {
+    if (virtualTime) {
         Clock::setShared(&s->virtualClock);
     }
 
@@ -409,7 +413,8 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
         s->runner = std::make_unique<ScriptRunner>(std::move(script));
     }
 
-    auto frame = [s, &app, shotsDir = options.shotsDir, drawEveryFrame = options.drawEveryFrame] {
+    auto frame = [s, &app, shotsDir = options.shotsDir, drawEveryFrame = options.drawEveryFrame, virtualTime,
+                  nextFrame = std::chrono::steady_clock::now()]() mutable {
         GLView& v = *s->view;
         // A phone sends an app to the background before it ends it; a closed window or a finished script ends the
         // run in the foreground, and the app is told so.
@@ -422,7 +427,7 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
         if (!v.pollEvents(s->input)) {
             return end();
         }
-        if (v.isHeadless()) {
+        if (virtualTime) {
             s->virtualClock.advance(ScriptRunner::kFrameSeconds);
         }
         ScriptRunner::FrameResult scripted;
@@ -449,6 +454,17 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
             const auto period =
                 std::chrono::duration<double>(s->director->isAnimating() ? ScriptRunner::kFrameSeconds : 0.05);
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::nanoseconds>(period));
+        } else if (v.isHeadless() && !virtualTime) {
+            // Held to a schedule of frames rather than to each frame's start, so the script keeps to wall time over
+            // a run; after a stall longer than a few frames the schedule starts again instead of racing to catch up.
+            const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(ScriptRunner::kFrameSeconds));
+            nextFrame += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - nextFrame > 4 * period) {
+                nextFrame = now;
+            }
+            std::this_thread::sleep_until(nextFrame);
         }
         ++s->result.frames;
 
@@ -459,6 +475,12 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
             } else {
                 s->result.exitCode = 1;
             }
+        }
+        for (const std::string& text : scripted.said) {
+            std::printf("%s\n", text.c_str());
+        }
+        if (!scripted.said.empty()) {
+            std::fflush(stdout);
         }
         if (scripted.quit || (v.isHeadless() && s->runner != nullptr && s->runner->isFinished())) {
             return end();

@@ -49,6 +49,9 @@ struct AppOptions {
     /// Headless runs rasterise only the frames a screenshot reads (software GL spends most of a frame filling
     /// pixels); this draws every frame, as a window does.
     bool drawEveryFrame = false;
+    /// Headless runs on the real clock instead of the virtual one, a frame every 1/60 s of wall time as a window
+    /// does, so the script's waits and drags last about what they say (frames that take longer stretch them).
+    bool realTime = false;
     /// The shipped resources folder; empty finds it (see findResourcesDir).
     std::string resourcesDir;
     /// The player's writable folder for this run; empty uses the default ($XDG_DATA_HOME/NAME/). It must be a
@@ -59,8 +62,8 @@ struct AppOptions {
     bool help = false;
 
     /// Reads --headless, --script FILE, --shots DIR, --size WxH, --windowed WxH, --fullscreen, --draw-every-frame,
-    /// --resources DIR, --data DIR, --language CODE, --help (the last of --windowed and --fullscreen wins). False with
-    /// the reason on a bad argument.
+    /// --real-time, --resources DIR, --data DIR, --language CODE, --help (the last of --windowed and --fullscreen
+    /// wins). False with the reason on a bad argument.
     static bool parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
     /// The usage text, with the app's name and sizes.
     static std::string usage(const AppIdentity& app);
@@ -86,7 +89,8 @@ struct AppRunResult {
 /// The host side of the game: makes the view and renderer, sets up the Director (frame size, the app's design size
 /// with no-border, renderer, clock), calls the application's launch, then runs the loop until the
 /// window is closed or the script quits. Headless runs read a virtual clock that advances exactly 1/60 s per loop
-/// and stop when the script ends (the built-in `defaultScript` when none was given); a window runs on real time.
+/// (unless realTime) and stop when the script ends (the built-in `defaultScript` when none was given); a window runs
+/// on real time. The texts of the script's "say" are printed to stdout (flushed) once their frame is done.
 /// Each loop: platform events and the script's input for the frame, both queued on the Director through one
 /// WindowInput (the Director dispatches them at the start of its frame), the Director's frame, the window shown,
 /// then the screenshots the script asked for. Minimise/restore and the script's background/foreground call the

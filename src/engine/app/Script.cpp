@@ -142,6 +142,14 @@ bool Script::parse(std::string_view text, Script& out, std::string& error) {
             const size_t start = static_cast<size_t>(w[1].data() - line.data());
             const size_t end = static_cast<size_t>(w.back().data() + w.back().size() - line.data());
             c.file = std::string(line.substr(start, end - start));
+        } else if (verb == "say") {
+            c.kind = ScriptCommand::Kind::Say;
+            if (w.size() < 2) {
+                return bad("expected: say TEXT");
+            }
+            for (size_t i = 1; i < w.size(); ++i) {
+                c.file += (i > 1 ? " " : "") + std::string(w[i]);
+            }
         } else {
             return bad("unknown command");
         }

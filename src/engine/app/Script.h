@@ -23,6 +23,7 @@ struct ScriptCommand {
         Screenshot,  // file
         Background,  // the app goes to the background
         Foreground,  // and comes back
+        Say,         // text: printed to stdout once the frame is done (a marker for whoever watches the run)
         Quit,
         Drop,  // file: the file dropped on the window (the rest of the line, spaces and all)
     };
@@ -33,8 +34,8 @@ struct ScriptCommand {
     int frames = -1;
     float scale = 1;
     int finger = 0;
-    std::string file;
-    int line = 0;  // 1-based line in the script text, for messages
+    std::string file;  // the screenshot's file, or the text of say
+    int line = 0;      // 1-based line in the script text, for messages
 };
 
 /// A parsed script. The text has one command a line; "#" starts a comment; blank lines are skipped:
@@ -46,6 +47,7 @@ struct ScriptCommand {
 ///     screenshot shots/gallery.png
 ///     background          foreground          quit
 ///     drop /home/me/Pictures/a photo.jpg
+///     say the picture is saved
 struct Script {
     /// The longest a wait, drag or pinch may take: one hour of virtual time.
     static constexpr float kMaxSeconds = 3600.0f;

@@ -128,6 +128,9 @@ ScriptRunner::FrameResult ScriptRunner::beginFrame(WindowInput& input) {
             case Kind::Drop:
                 result.drops.push_back(c.file);
                 break;
+            case Kind::Say:
+                result.said.push_back(c.file);
+                break;
             case Kind::Quit:
                 result.quit = true;
                 next_ = script_.commands.size();

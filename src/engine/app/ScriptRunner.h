@@ -18,7 +18,7 @@ namespace engine {
 /// - pinch: fingers 0 and 1 go down kPinchRadius points either side of the centre and spread linearly to
 ///   radius x scale over the duration, then lift.
 /// - drop is handed back to be delivered by the view before the frame runs.
-/// - screenshot and quit are handed back to be done once the frame is drawn; the commands after a screenshot
+/// - screenshot, say and quit are handed back to be done once the frame is drawn; the commands after a screenshot
 ///   start on the next frame, so the shot never shows their effect.
 class ScriptRunner {
 public:
@@ -30,6 +30,8 @@ public:
     struct FrameResult {
         /// Files to write the drawn frame to, in order.
         std::vector<std::string> screenshots;
+        /// Texts of say, in order.
+        std::vector<std::string> said;
         bool quit = false;
         /// Files dropped on the window this frame, in order (the host of the view delivers them).
         std::vector<std::string> drops;

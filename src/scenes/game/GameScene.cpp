@@ -333,6 +333,9 @@ bool GameScene::updateGameSceneByFileName(const std::string& name) {
     board_->setCompleteColoringCallBack([this] { onCompleted(); });
     gameLayer_->addChild(board_.get());
     panZoom_->reset(board_.get(), getMinScale());
+    // Back and the background save the picture with its thumbnail; in between, a crash or a kill must not cost more
+    // than the last 2 s of colouring.
+    board_->enableAutosave(name, isImport_ ? data::GameSaveData::kImportsName : data::GameSaveData::kWorksName);
 
     brushButton_->setTag(0);
     updateColorBrush(false);

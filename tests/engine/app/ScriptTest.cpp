@@ -27,13 +27,14 @@ TEST(Script, ParsesEveryCommandWithCommentsAndBlankLines) {
         "screenshot shots/a.png\n"
         "background\n"
         "foreground\n"
+        "say  the picture\tis saved  # not this\n"
         "quit";
     Script s;
     std::string error;
     ASSERT_TRUE(Script::parse(text, s, error)) << error;
     const Kind kinds[] = {Kind::Wait,       Kind::Wait,       Kind::Tap,        Kind::Press,   Kind::Move,
                           Kind::Release,    Kind::Drag,       Kind::Pinch,      Kind::KeyBack, Kind::KeyMenu,
-                          Kind::Screenshot, Kind::Background, Kind::Foreground, Kind::Quit};
+                          Kind::Screenshot, Kind::Background, Kind::Foreground, Kind::Say,     Kind::Quit};
     ASSERT_EQ(s.commands.size(), std::size(kinds));
     for (size_t i = 0; i < std::size(kinds); ++i) {
         EXPECT_EQ(s.commands[i].kind, kinds[i]) << i;
@@ -47,6 +48,7 @@ TEST(Script, ParsesEveryCommandWithCommentsAndBlankLines) {
     EXPECT_FLOAT_EQ(s.commands[6].seconds, 0.5f);
     EXPECT_FLOAT_EQ(s.commands[7].scale, 1.5f);
     EXPECT_EQ(s.commands[10].file, "shots/a.png");
+    EXPECT_EQ(s.commands[13].file, "the picture is saved");
 }
 
 TEST(Script, BadLinesAreNamedWithTheirNumber) {
@@ -72,6 +74,7 @@ TEST(Script, BadLinesAreNamedWithTheirNumber) {
         {"pinch 1 2 0 1", "line 1: expected: pinch"},
         {"key home", "line 1: expected: key back"},
         {"screenshot", "line 1: expected: screenshot FILE"},
+        {"say # nothing", "line 1: expected: say TEXT"},
         {"quit now", "line 1: this command takes no arguments"},
     };
     for (const auto& c : cases) {
