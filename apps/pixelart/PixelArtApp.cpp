@@ -147,6 +147,9 @@ bool PixelArtApp::launchShowcase() {
             return false;
         }
         director->runWithScene(boardHarness_->getScene());
+        // The harness saves when it closes: that has to happen while the file utility and the settings store are
+        // still there, not when the app object itself goes at the very end.
+        director->addShutdownHook([this] { boardHarness_.reset(); });
     } else {
         showcase_ = Showcase::create(director->getEventDispatcher());
         if (showcase_ == nullptr) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -378,10 +379,21 @@ TEST(Shell, BoardHarnessColoursByDragAndSavesTheColouringState) {
                            "release 400 900\n"
                            "wait 0.2\n"
                            "screenshot board.png\n");
+    // The run ends before the 2 s autosave is due: the state comes from the save as the harness closes, which
+    // must go to the player's folder while it is still known (once it went to a garbage path in the working one).
+    auto entries = [] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) {
+            names.insert(e.path().filename().string());
+        }
+        return names;
+    };
+    const std::set<std::string> before = entries();
     const ShellRun r = runShell({"--headless", "--board", "Animals/pic_01", "--script", dir.file("drag.txt"), "--shots",
                                  dir.file("shots"), "--data", dir.file("data")},
                                 dir);
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(entries(), before);
     EXPECT_TRUE(fs::exists(dir.file("shots/board.png")));
     const std::string state = testsupport::readFile(dir.file("data/pictureData/Animals/pic_01.qm2"));
     auto map = model::PixelMap::deserialize(state, "pic_01.qm2");
