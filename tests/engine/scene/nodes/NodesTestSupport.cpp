@@ -8,6 +8,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/RenderContext.h"
 #include "support/TestSupport.h"
+#include "support/TestTextures.h"
 
 namespace nodestest {
 
@@ -54,20 +55,7 @@ Image NodeDrawTest::draw(Node& root, int width, int height, Color4F clearColor) 
 }
 
 Texture2D* NodeDrawTest::makeTexture(int width, int height, Color4B (*pixelOf)(int x, int y), bool premultiply) {
-    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Color4B c = pixelOf(x, y);
-            uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        }
-    }
-    Image image;
-    image.initWithRawData(width, height, Image::PixelFormat::RGBA8888, std::move(px));
-    Texture2D::Options options;
-    options.premultiply = premultiply;
-    options.filter = Texture2D::Filter::Nearest;
-    return Texture2D::createWithImage(image, options);
+    return testsupport::makeTexture(width, height, pixelOf, premultiply);
 }
 
 Color4B pixel(const Image& image, int x, int y) {
