@@ -1,7 +1,5 @@
 #include "NodesTestSupport.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/render/GLContext.h"
@@ -75,36 +73,9 @@ int countOpaque(const Image& image, int threshold) {
 }
 
 ::testing::AssertionResult matchesGolden(const Image& image, const std::string& name, int tolerance) {
-    namespace fs = std::filesystem;
-    const fs::path path = fs::path(__FILE__).parent_path() / "golden" / (name + ".png");
-    const char* update = std::getenv("PIXELART_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        return image.saveToFile(path.string()) ? ::testing::AssertionSuccess()
-                                               : ::testing::AssertionFailure() << "cannot write " << path;
-    }
-    Image golden;
-    if (!golden.initWithImageFile(path.string())) {
-        return ::testing::AssertionFailure() << "golden " << path << " unreadable (" << golden.lastError()
-                                             << "); make it with PIXELART_UPDATE_GOLDEN=1 and look at it";
-    }
-    const std::string actual = (fs::temp_directory_path() / (name + ".actual.png")).string();
-    if (golden.getWidth() != image.getWidth() || golden.getHeight() != image.getHeight()) {
-        image.saveToFile(actual);
-        return ::testing::AssertionFailure() << name << ": size differs from the golden; actual in " << actual;
-    }
-    for (int y = 0; y < image.getHeight(); ++y) {
-        for (int x = 0; x < image.getWidth(); ++x) {
-            const Color4B a = pixel(image, x, y), g = pixel(golden, x, y);
-            const int d =
-                std::max({std::abs(a.r - g.r), std::abs(a.g - g.g), std::abs(a.b - g.b), std::abs(a.a - g.a)});
-            if (d > tolerance) {
-                image.saveToFile(actual);
-                return ::testing::AssertionFailure() << name << ": channel difference " << d << " at (" << x << "," << y
-                                                     << ") exceeds " << tolerance << "; actual in " << actual;
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
+    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "golden" / (name + ".png");
+    const std::string failure = testsupport::compareWithGolden(image, path.string(), name, tolerance);
+    return failure.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << failure;
 }
 
 }  // namespace nodestest
