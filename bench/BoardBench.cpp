@@ -8,33 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "BoardPicture.h"
 #include "board/AutoSaver.h"
 #include "board/BoardState.h"
 #include "data/GameSaveData.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
-#include "model/PixelImage.h"
 #include "model/PixelMap.h"
 
 namespace {
 
-constexpr int kSide = 100;
-constexpr int kColors = 50;
-
-model::Tintel colourOf(int c) {
-    return {uint8_t(c * 5), uint8_t(255 - c * 5), uint8_t(c * 11)};
-}
-
-// Uneven bands, so every colour has another cell count and regions of each number are scattered.
-std::unique_ptr<model::PixelImage> makePicture() {
-    auto image = std::make_unique<model::PixelImage>(kSide, kSide);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            image->addPixel(colourOf(((x * x + 3 * y * y + 7 * x * y) / 53) % kColors), {x, y});
-        }
-    }
-    return image;
-}
+using bench::colourOf;
+using bench::kSide;
+using bench::makePicture;
 
 // One colour over the whole grid.
 std::unique_ptr<model::PixelImage> makePlain() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BoardPicture.h"
 #include "board/PixelDisplay.h"
 #include "data/GameSaveData.h"
 #include "engine/base/Ref.h"
@@ -18,31 +19,17 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderContext.h"
-#include "model/PixelImage.h"
 #include "model/PixelMap.h"
 
 namespace {
 
 using namespace engine;
 
-constexpr int kSide = 100;
-constexpr int kColors = 50;
+using bench::kSide;
+using bench::makePicture;
+
 constexpr int kWidth = 768;
 constexpr int kHeight = 1663;
-
-model::Tintel colourOf(int c) {
-    return {uint8_t(c * 5), uint8_t(255 - c * 5), uint8_t(c * 11)};
-}
-
-std::unique_ptr<model::PixelImage> makePicture() {
-    auto image = std::make_unique<model::PixelImage>(kSide, kSide);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            image->addPixel(colourOf(((x * x + 3 * y * y + 7 * x * y) / 53) % kColors), {x, y});
-        }
-    }
-    return image;
-}
 
 struct Setup {
     std::string dir;

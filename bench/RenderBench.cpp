@@ -68,10 +68,19 @@ std::vector<Quad> boardQuads(int count) {
     return quads;
 }
 
-void BM_RendererFrame(benchmark::State& state) {
+// The fixture for a frame benchmark, or null (the run skipped) when there is no GL context.
+Fixture* frameFixture(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.renderer || !f.target) {
         state.SkipWithError("no GL context");
+        return nullptr;
+    }
+    return &f;
+}
+
+void BM_RendererFrame(benchmark::State& state) {
+    Fixture* f = frameFixture(state);
+    if (f == nullptr) {
         return;
     }
     const int count = static_cast<int>(state.range(0));
@@ -79,14 +88,14 @@ void BM_RendererFrame(benchmark::State& state) {
     double renderSeconds = 0.0, driverSeconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        queueFrame(f, count, quads);
-        f.renderer->render();
+        queueFrame(*f, count, quads);
+        f->renderer->render();
         renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        driverSeconds += f.renderer->getStats().driverSeconds;
+        driverSeconds += f->renderer->getStats().driverSeconds;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["drawCalls"] = f.renderer->getStats().drawCalls;
-    state.counters["quads"] = f.renderer->getStats().quads;
+    state.counters["drawCalls"] = f->renderer->getStats().drawCalls;
+    state.counters["quads"] = f->renderer->getStats().quads;
     // engine_ms: queueing, sorting, batching and GL state of the frame; gl_ms: inside the GL's upload and draw
     // calls, which a software GL spends rasterising.
     state.counters["engine_ms"] = 1e3 * (renderSeconds - driverSeconds) / n;
@@ -96,16 +105,15 @@ BENCHMARK(BM_RendererFrame)->Arg(10000)->Arg(40000)->Arg(80000)->Unit(benchmark:
 
 // Queueing alone (what the scene visit adds per sprite), without GL.
 void BM_QueueOnly(benchmark::State& state) {
-    Fixture& f = fixture();
-    if (!f.renderer || !f.target) {
-        state.SkipWithError("no GL context");
+    Fixture* f = frameFixture(state);
+    if (f == nullptr) {
         return;
     }
     const int count = static_cast<int>(state.range(0));
     const std::vector<Quad> quads = boardQuads(count);
     for (auto _ : state) {
-        queueFrame(f, count, quads);
-        f.renderer->discardQueued();
+        queueFrame(*f, count, quads);
+        f->renderer->discardQueued();
     }
 }
 BENCHMARK(BM_QueueOnly)->Arg(40000)->Unit(benchmark::kMillisecond);

@@ -9,20 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "data/ConfigLanguageSetting.h"
-#include "data/ConfigTemplates.h"
-#include "data/GameSaveData.h"
-#include "data/PicDataManager.h"
+#include "../tests/scenes/ServiceReset.h"
 #include "engine/app/AppRunner.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/scene/Scene.h"
 #include "framework/utils/KZUtils.h"
 #include "host/ScriptedHost.h"
-#include "network/NetworkPortal.h"
-#include "network/VersionManager.h"
 #include "scenes/AppDelegate.h"
 #include "scenes/GameSession.h"
 #include "scenes/P001.h"
@@ -69,17 +63,7 @@ private:
     bool countNext = false;
 };
 
-void resetServices() {
-    network::NetworkPortal::destroyInstance();
-    network::VersionManager::destroyInstance();
-    data::PicDataManager::destroyInstance();
-    data::GameSaveData::destroyInstance();
-    data::ConfigLanguageSetting::destroyInstance();
-    data::releaseAllConfigStores();
-    engine::SettingsStore::destroyInstance();
-    scenes::GameSession::destroyInstance();
-    engine::FileUtils::getInstance()->setSearchPaths({});
-}
+using scenetest::resetServices;
 
 void BM_StartUpToMainScene(benchmark::State& state) {
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "pixelart-bench-startup";

@@ -27,10 +27,6 @@
 #include "host/HostText.h"
 #include "host/detail/Process.h"
 
-#ifndef PIXELART_VERSION
-#define PIXELART_VERSION "0.0.0"
-#endif
-
 namespace host {
 
 using framework::KZUtils;
@@ -45,10 +41,6 @@ constexpr const char* kDeviceIdKey = "desktopDeviceId";
 
 DesktopHost* s_instance = nullptr;
 bool s_holdsEvents = false;
-
-void logCall(const char* function, int code) {
-    engine::logDebug(kTag, "%s: %s %d", function, "code", code);
-}
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
@@ -283,7 +275,7 @@ bool interfaceUp(bool wirelessOnly) {
 
 }  // namespace
 
-DesktopHost::DesktopHost() = default;
+DesktopHost::DesktopHost() : PlatformHost({"desktop", "Linux", kDeviceIdKey}) {}
 
 DesktopHost::~DesktopHost() {
     if (s_instance == this) {
@@ -338,101 +330,8 @@ DesktopHost* DesktopHost::getInstance() {
     return s_instance;
 }
 
-void DesktopHost::actionVoid(int code, const std::string& text) {
-    logCall("actionVoid", code);
-    switch (code) {
-        case 1:
-            openUrl(text);
-            break;
-        case 2:
-            xdgOpen(
-                mailtoUrl(KZUtils::answerPart(text, 0), KZUtils::answerPart(text, 1), KZUtils::answerPart(text, 2)));
-            break;
-        case 8:
-            share(text);
-            break;
-        case 17:
-            addToAlbum(text);
-            break;
-        case 49:
-            saveReminders({});
-            break;
-        case 50:
-            addReminder(text);
-            break;
-        default:
-            // The splash end, keys, rating, cross-promotion, vibration, ads and the media scan mean nothing here.
-            break;
-    }
-}
-
-void DesktopHost::actionVoidCallback(int type, int code, const std::string& text) {
-    logCall("actionVoidCallback", code);
-    switch (code) {
-        case 3:
-        case 7:
-        case 27:
-            messageBox(type, code, text);
-            break;
-        case 30: {
-            const std::string request = KZUtils::answerPart(text, 6);
-            lastPhotoType_ = type;
-            photoRequest_ = std::make_shared<PhotoRequest>();
-            if (KZUtils::startWith(request, "OPEN_CAMERA")) {
-                openCamera(type);
-            } else {
-                openAlbum(type);
-            }
-            break;
-        }
-        case 90:
-            // No video player: the caller goes on at once.
-            KZUtils::cppcallback(type, "", type);
-            break;
-        default:
-            break;
-    }
-}
-
-std::string DesktopHost::actionRetString(int code, const std::string& text) {
-    logCall("actionRetString", code);
-    switch (code) {
-        case 5:
-            (void)text;
-            return albumFolder();
-        case 18:
-            return PIXELART_VERSION;
-        case 33:
-            return "desktop";
-        case 39:
-            return "1";
-        case 40:
-            return tempFolder();
-        case 64:
-            return interfaceUp(false) ? "Y" : "N";
-        case 104:
-            return interfaceUp(true) ? "Y" : "N";
-        case 79:
-            return "0";
-        case 80: {
-            timespec boot{};
-            clock_gettime(CLOCK_BOOTTIME, &boot);
-            return std::to_string(static_cast<long long>(boot.tv_sec));
-        }
-        case 105:
-        case 112:
-            return deviceId();
-        case 106:
-            return "Linux";
-        case 107:
-            return "desktop";
-        default:
-            return std::string();
-    }
-}
-
 void DesktopHost::fileDropped(const std::string& path) {
-    logCall("fileDropped", lastPhotoType_);
+    engine::logDebug(kTag, "%s: %s %d", "fileDropped", "code", lastPhotoType_);
     if (path.empty()) {
         return;
     }
@@ -445,6 +344,15 @@ void DesktopHost::fileDropped(const std::string& path) {
     }
     // Not asked for, or not a file a picker could give: the game says what it makes of it.
     KZUtils::fileDropped(path);
+}
+
+void DesktopHost::requestPhoto(int type, bool camera) {
+    photoRequest_ = std::make_shared<PhotoRequest>();
+    if (camera) {
+        openCamera(type);
+    } else {
+        openAlbum(type);
+    }
 }
 
 void DesktopHost::openAlbum(int type) {
@@ -465,13 +373,12 @@ void DesktopHost::openCamera(int type) {
     }
 }
 
-void DesktopHost::messageBox(int type, int code, const std::string& text) {
-    const MessageBoxRequest box = parseMessageBox(code, text, kAppName);
+void DesktopHost::showMessageBox(const MessageBoxRequest& box, std::function<void(int)> answer) {
     const int choice = showBox(box.title, box.message, box.buttons);
     if (choice < 0) {
         return;  // no box could be shown; logged
     }
-    KZUtils::cppcallback(type, messageBoxAnswer(code, choice), type);
+    answer(choice);
 }
 
 std::string DesktopHost::albumFolder() {
@@ -484,19 +391,11 @@ std::string DesktopHost::mailtoUrl(const std::string& to, const std::string& sub
     return host::mailtoUrl(to, subject, body);
 }
 
-void DesktopHost::openUrl(const std::string& url) {
-    // Only web pages: anything else (a file, a custom scheme, a leading "-" that would read as an option) is
-    // refused.
-    if (!isWebPageUrl(url)) {
-        engine::logError(kTag, "%s: %s", "openUrl", "refused an address that is no web page");
-        return;
-    }
-    xdgOpen(percentEncode(url, "!#$&'()*+,/:;=?@[]%"));
+void DesktopHost::openAddress(const std::string& address) {
+    xdgOpen(address);
 }
 
-void DesktopHost::share(const std::string& text) {
-    const std::string image = KZUtils::answerPart(text, 1);
-    const std::string message = KZUtils::answerPart(text, 2);
+void DesktopHost::share(const std::string& image, const std::string& message) {
     if (!message.empty() && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         SDL_SetClipboardText(message.c_str());
     }
@@ -531,70 +430,42 @@ void DesktopHost::addToAlbum(const std::string& file) {
     xdgOpen(target);
 }
 
-std::string DesktopHost::remindersFile() const {
-    return engine::FileUtils::getInstance()->getWritablePath() + "notifications.txt";
-}
-
-std::vector<Reminder> DesktopHost::loadReminders() const {
-    return ReminderFile(remindersFile()).load();
-}
-
-void DesktopHost::saveReminders(const std::vector<Reminder>& reminders) const {
-    ReminderFile(remindersFile()).save(reminders);
-}
-
-void DesktopHost::addReminder(const std::string& text) {
-    ReminderFile(remindersFile()).add(text, static_cast<std::int64_t>(std::time(nullptr)));
-}
-
-int DesktopHost::showDueNotifications(std::int64_t nowSeconds) {
-    const std::vector<Reminder> due = ReminderFile(remindersFile()).takeDue(nowSeconds);
-    const bool canShow = !detail::findExecutable("notify-send").empty();
-    for (const Reminder& r : due) {
-        if (canShow) {
-            detail::runDetached({"notify-send", std::string("--app-name=") + kAppName, "--", kAppName, r.message});
-        } else {
-            engine::logDebug(kTag, "%s: %s", "showDueNotifications", "notify-send is not installed");
-        }
+void DesktopHost::showNotification(const std::string& message) {
+    if (detail::findExecutable("notify-send").empty()) {
+        engine::logDebug(kTag, "%s: %s", "showDueNotifications", "notify-send is not installed");
+        return;
     }
-    return static_cast<int>(due.size());
+    detail::runDetached({"notify-send", std::string("--app-name=") + kAppName, "--", kAppName, message});
 }
 
-std::string DesktopHost::deviceId() {
-    engine::SettingsStore* store = engine::SettingsStore::getInstance();
-    std::string id = store->getStringForKey(kDeviceIdKey, "");
-    if (!id.empty()) {
-        return id;
-    }
-    unsigned char bytes[16] = {};
+bool DesktopHost::isOnline(bool wirelessOnly) {
+    return interfaceUp(wirelessOnly);
+}
+
+std::int64_t DesktopHost::uptimeSeconds() {
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    return static_cast<std::int64_t>(boot.tv_sec);
+}
+
+void DesktopHost::fillRandom(unsigned char* bytes, size_t size) {
     size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    while (got < size) {
+        const ssize_t n = ::getrandom(bytes + got, size - got, 0);
         if (n <= 0) {
             break;
         }
         got += static_cast<size_t>(n);
     }
-    static const char* hex = "0123456789abcdef";
-    for (unsigned char b : bytes) {
-        id += hex[b >> 4];
-        id += hex[b & 15];
-    }
-    store->setStringForKey(kDeviceIdKey, id);
-    return id;
 }
 
-std::string DesktopHost::tempFolder() {
-    if (tempFolder_.empty()) {
-        std::string pattern = envOr("TMPDIR", "/tmp") + "/pixelart-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            ::chmod(pattern.c_str(), 0700);
-            tempFolder_ = pattern + "/";
-        } else {
-            engine::logError(kTag, "%s: %s", "tempFolder", "cannot make a private temporary folder");
-        }
+std::string DesktopHost::makeTempFolder() {
+    std::string pattern = envOr("TMPDIR", "/tmp") + "/pixelart-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return std::string();
     }
-    return tempFolder_;
+    ::chmod(pattern.c_str(), 0700);
+    return pattern + "/";
 }
 
 }  // namespace host

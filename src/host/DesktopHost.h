@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/utils/KZHost.h"
 #include "host/HostText.h"
+#include "host/PlatformHost.h"
 
 namespace host {
 
@@ -32,12 +32,10 @@ namespace host {
 ///
 /// Every program is started with an argument vector, never through a shell. Engine thread only, except that the
 /// file choosers wait on a worker thread and hand their answer back through the run-on-main-thread queue.
-class DesktopHost : public framework::KZHost {
+class DesktopHost : public PlatformHost {
 public:
     DesktopHost();
     ~DesktopHost() override;
-    DesktopHost(const DesktopHost&) = delete;
-    DesktopHost& operator=(const DesktopHost&) = delete;
 
     /// Makes a process-wide desktop host the bridge's host (ads off), watches SDL for dropped files, shows the
     /// reminders that fell due while the game was closed and checks for due ones every 30 s. Call once the view
@@ -47,17 +45,11 @@ public:
     static void uninstall();
     static DesktopHost* getInstance();
 
-    void actionVoid(int code, const std::string& text) override;
-    void actionVoidCallback(int type, int code, const std::string& text) override;
-    std::string actionRetString(int code, const std::string& text) override;
-
     /// A file dropped on the window: the answer of the waiting photo request when it is a regular file, else
     /// KZUtils::fileDropped. An empty path does nothing.
     void fileDropped(const std::string& path);
     /// A photo request is waiting for its answer.
     bool isPhotoRequestWaiting() const { return photoRequest_ != nullptr && photoRequest_->waiting; }
-    /// Shows (notify-send) and forgets the reminders due at nowSeconds (seconds since 1970); returns how many.
-    int showDueNotifications(std::int64_t nowSeconds);
     /// The folder shared and album images go to: the pictures folder + "PixelArt/" (created).
     static std::string albumFolder();
     /// The address xdg-open gets for an e-mail.
@@ -65,7 +57,6 @@ public:
 
     /// A reminder kept in the file.
     using Reminder = host::Reminder;
-    std::vector<Reminder> loadReminders() const;
 
 private:
     /// One photo request; the chooser's thread answers through it, so a late answer of an older request leaves a
@@ -73,21 +64,21 @@ private:
     struct PhotoRequest {
         bool waiting = true;  // engine thread only
     };
+    void openAddress(const std::string& address) override;
+    void share(const std::string& image, const std::string& message) override;
+    void addToAlbum(const std::string& file) override;
+    std::string album() override { return albumFolder(); }
+    void requestPhoto(int type, bool camera) override;
+    void showMessageBox(const MessageBoxRequest& box, std::function<void(int)> answer) override;
+    void showNotification(const std::string& message) override;
+    bool isOnline(bool wirelessOnly) override;
+    std::int64_t uptimeSeconds() override;
+    void fillRandom(unsigned char* bytes, size_t size) override;
+    std::string makeTempFolder() override;
     void openAlbum(int type);
     void openCamera(int type);
-    void share(const std::string& text);
-    void addToAlbum(const std::string& file);
-    void openUrl(const std::string& url);
-    void addReminder(const std::string& text);
-    void saveReminders(const std::vector<Reminder>& reminders) const;
-    std::string remindersFile() const;
-    std::string deviceId();
-    std::string tempFolder();
-    void messageBox(int type, int code, const std::string& text);
 
-    int lastPhotoType_ = 4012;
     std::shared_ptr<PhotoRequest> photoRequest_;
-    std::string tempFolder_;
 };
 
 }  // namespace host

@@ -7,16 +7,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
 #include "framework/utils/KZUtils.h"
 #include "host/MessageBoxDialog.h"
-
-#ifndef PIXELART_VERSION
-#define PIXELART_VERSION "0.0.0"
-#endif
 
 // The page side, in web/WebHost.js.
 extern "C" {
@@ -46,10 +42,6 @@ constexpr size_t kMaxPhotoBytes = 64u << 20;
 
 WebHost* s_instance = nullptr;
 
-void logCall(const char* function, int code) {
-    engine::logDebug(kTag, "%s: %s %d", function, "code", code);
-}
-
 /// The extension the written photo gets: the page's name only says what kind of image it is, from a short list;
 /// else the bytes' signature decides.
 std::string photoExtension(const std::string& name, const unsigned char* bytes, size_t size) {
@@ -76,7 +68,7 @@ std::string photoExtension(const std::string& name, const unsigned char* bytes, 
 
 }  // namespace
 
-WebHost::WebHost() = default;
+WebHost::WebHost() : PlatformHost({"web", "Web", kDeviceIdKey}) {}
 
 WebHost::~WebHost() {
     if (s_instance == this) {
@@ -118,99 +110,34 @@ WebHost* WebHost::getInstance() {
     return s_instance;
 }
 
-void WebHost::actionVoid(int code, const std::string& text) {
-    logCall("actionVoid", code);
-    switch (code) {
-        case 1:
-            openUrl(text);
-            break;
-        case 2:
-            webhost_open_window(
-                mailtoUrl(KZUtils::answerPart(text, 0), KZUtils::answerPart(text, 1), KZUtils::answerPart(text, 2))
-                    .c_str());
-            break;
-        case 8:
-            share(text);
-            break;
-        case 17: {
-            download(text, "", false);
-            // The download is the album's copy; the one in memory would only pile up.
-            const std::string album = albumFolder();
-            if (!album.empty() && KZUtils::startWith(text, album) && text.find("/..") == std::string::npos) {
-                engine::FileUtils::removeFile(text);
-            }
-            break;
-        }
-        case 49:
-            webhost_clear_timers();
-            ReminderFile(remindersFile()).save({});
-            break;
-        case 50:
-            addReminder(text);
-            break;
-        default:
-            // The splash end, keys, rating, cross-promotion, vibration, ads and the media scan mean nothing here.
-            break;
+void WebHost::openAddress(const std::string& address) {
+    webhost_open_window(address.c_str());
+}
+
+void WebHost::addToAlbum(const std::string& file) {
+    download(file, "", false);
+    // The download is the album's copy; the one in memory would only pile up.
+    const std::string folder = album();
+    if (!folder.empty() && KZUtils::startWith(file, folder) && file.find("/..") == std::string::npos) {
+        engine::FileUtils::removeFile(file);
     }
 }
 
-void WebHost::actionVoidCallback(int type, int code, const std::string& text) {
-    logCall("actionVoidCallback", code);
-    switch (code) {
-        case 3:
-        case 7:
-        case 27:
-            messageBox(type, code, text);
-            break;
-        case 30:
-            lastPhotoType_ = type;
-            webhost_open_picker(KZUtils::startWith(KZUtils::answerPart(text, 6), "OPEN_CAMERA") ? 1 : 0);
-            break;
-        case 90:
-            // No video player: the caller goes on at once.
-            KZUtils::cppcallback(type, "", type);
-            break;
-        default:
-            break;
-    }
+void WebHost::requestPhoto(int /*type*/, bool camera) {
+    webhost_open_picker(camera ? 1 : 0);
 }
 
-std::string WebHost::actionRetString(int code, const std::string& text) {
-    logCall("actionRetString", code);
-    (void)text;
-    switch (code) {
-        case 5:
-            return albumFolder();
-        case 18:
-            return PIXELART_VERSION;
-        case 33:
-            return "web";
-        case 39:
-            return "1";
-        case 40:
-            return tempFolder();
-        case 64:
-        case 104:
-            // The browser does not tell Wi-Fi from any other network.
-            return webhost_online() != 0 ? "Y" : "N";
-        case 79:
-            return "0";
-        case 80:
-            return std::to_string(static_cast<long long>(emscripten_get_now() / 1000.0));
-        case 105:
-        case 112:
-            return deviceId();
-        case 106:
-            return "Web";
-        case 107:
-            return "web";
-        default:
-            return std::string();
-    }
+bool WebHost::isOnline(bool /*wirelessOnly*/) {
+    // The browser does not tell Wi-Fi from any other network.
+    return webhost_online() != 0;
+}
+
+std::int64_t WebHost::uptimeSeconds() {
+    return static_cast<std::int64_t>(emscripten_get_now() / 1000.0);
 }
 
 std::string WebHost::photoReceived(const std::string& name, const unsigned char* bytes, size_t size) {
-    logCall("photoReceived", lastPhotoType_);
+    engine::logDebug(kTag, "%s: %s %d", "photoReceived", "code", lastPhotoType_);
     if (bytes == nullptr || size == 0 || size > kMaxPhotoBytes) {
         engine::logError(kTag, "%s: %s", "photoReceived", "an empty or too large file");
         return std::string();
@@ -229,24 +156,11 @@ std::string WebHost::photoReceived(const std::string& name, const unsigned char*
     return path;
 }
 
-void WebHost::messageBox(int type, int code, const std::string& text) {
-    const MessageBoxRequest box = parseMessageBox(code, text, kAppName);
-    MessageBoxDialog::show(box.title, box.message, box.buttons, [type, code](int choice) {
-        KZUtils::cppcallback(type, messageBoxAnswer(code, choice), type);
-    });
+void WebHost::showMessageBox(const MessageBoxRequest& box, std::function<void(int)> answer) {
+    MessageBoxDialog::show(box.title, box.message, box.buttons, std::move(answer));
 }
 
-void WebHost::openUrl(const std::string& url) {
-    if (!isWebPageUrl(url)) {
-        engine::logError(kTag, "%s: %s", "openUrl", "refused an address that is no web page");
-        return;
-    }
-    webhost_open_window(percentEncode(url, "!#$&'()*+,/:;=?@[]%").c_str());
-}
-
-void WebHost::share(const std::string& text) {
-    const std::string image = KZUtils::answerPart(text, 1);
-    const std::string message = KZUtils::answerPart(text, 2);
+void WebHost::share(const std::string& image, const std::string& message) {
     if (image.empty()) {
         return;
     }
@@ -266,73 +180,49 @@ void WebHost::download(const std::string& file, const std::string& message, bool
                       static_cast<int>(bytes.size()), message.c_str(), offerShare ? 1 : 0);
 }
 
-std::string WebHost::albumFolder() {
+std::string WebHost::album() {
     const std::string folder = tempFolder();
     if (folder.empty()) {
         return folder;
     }
-    const std::string album = folder + "album/";
-    engine::FileUtils::createDirectory(album);
-    return album;
+    const std::string path = folder + "album/";
+    engine::FileUtils::createDirectory(path);
+    return path;
 }
 
-std::string WebHost::remindersFile() const {
-    return engine::FileUtils::getInstance()->getWritablePath() + "notifications.txt";
-}
-
-std::vector<Reminder> WebHost::loadReminders() const {
-    return ReminderFile(remindersFile()).load();
-}
-
-void WebHost::addReminder(const std::string& text) {
+void WebHost::reminderAdded(const Reminder& added, std::int64_t nowSeconds) {
     webhost_ask_notification_permission();
-    const std::int64_t now = std::time(nullptr);
-    const Reminder added = ReminderFile(remindersFile()).add(text, now);
-    webhost_set_timer(static_cast<double>(added.due - now));
+    webhost_set_timer(static_cast<double>(added.due - nowSeconds));
 }
 
-int WebHost::showDueNotifications(std::int64_t nowSeconds) {
-    const std::vector<Reminder> due = ReminderFile(remindersFile()).takeDue(nowSeconds);
-    for (const Reminder& r : due) {
-        if (webhost_notify(kAppName, r.message.c_str()) == 0) {
-            engine::logDebug(kTag, "%s: %s", "showDueNotifications", "notifications are not allowed");
-        }
-    }
-    return static_cast<int>(due.size());
+void WebHost::remindersCleared() {
+    webhost_clear_timers();
 }
 
-std::string WebHost::deviceId() {
-    engine::SettingsStore* store = engine::SettingsStore::getInstance();
-    std::string id = store->getStringForKey(kDeviceIdKey, "");
-    if (!id.empty()) {
-        return id;
+void WebHost::showNotification(const std::string& message) {
+    if (webhost_notify(kAppName, message.c_str()) == 0) {
+        engine::logDebug(kTag, "%s: %s", "showDueNotifications", "notifications are not allowed");
     }
+}
+
+void WebHost::fillRandom(unsigned char* bytes, size_t size) {
     // The browser's random source stands behind random_device.
     std::random_device random;
-    static const char* hex = "0123456789abcdef";
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < size; i += 4) {
         const unsigned value = random();
-        for (int shift = 0; shift < 32; shift += 8) {
-            const unsigned b = (value >> shift) & 0xffu;
-            id += hex[b >> 4];
-            id += hex[b & 15];
+        for (size_t k = 0; k < 4 && i + k < size; ++k) {
+            bytes[i + k] = static_cast<unsigned char>((value >> (8 * k)) & 0xffu);
         }
     }
-    store->setStringForKey(kDeviceIdKey, id);
-    return id;
 }
 
-std::string WebHost::tempFolder() {
-    if (tempFolder_.empty()) {
-        ::mkdir("/tmp", 0700);
-        std::string pattern = "/tmp/pixelart-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            tempFolder_ = pattern + "/";
-        } else {
-            engine::logError(kTag, "%s: %s", "tempFolder", "cannot make a private temporary folder");
-        }
+std::string WebHost::makeTempFolder() {
+    ::mkdir("/tmp", 0700);
+    std::string pattern = "/tmp/pixelart-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return std::string();
     }
-    return tempFolder_;
+    return pattern + "/";
 }
 
 }  // namespace host

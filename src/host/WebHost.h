@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/utils/KZHost.h"
 #include "host/HostText.h"
+#include "host/PlatformHost.h"
 
 namespace host {
 
@@ -29,12 +29,10 @@ namespace host {
 ///   folder (40). No ads: code 39 answers "1". Vibration does nothing.
 ///
 /// Engine thread only; the browser's events reach it on that thread.
-class WebHost : public framework::KZHost {
+class WebHost : public PlatformHost {
 public:
     WebHost();
     ~WebHost() override;
-    WebHost(const WebHost&) = delete;
-    WebHost& operator=(const WebHost&) = delete;
 
     /// Makes a process-wide web host the bridge's host (ads off), adds the file input and the canvas's drop target
     /// to the page, and shows the reminders that fell due while the page was closed. A second call returns the
@@ -44,32 +42,28 @@ public:
     static void uninstall();
     static WebHost* getInstance();
 
-    void actionVoid(int code, const std::string& text) override;
-    void actionVoidCallback(int type, int code, const std::string& text) override;
-    std::string actionRetString(int code, const std::string& text) override;
-
     /// A picked or dropped file from the page: its name there (only its extension is used) and its bytes. Written
     /// into the temporary folder and answered as a photo of the last photo request (type 4012 before any). Returns
     /// the file written, "" when nothing could be.
     std::string photoReceived(const std::string& name, const unsigned char* bytes, size_t size);
-    /// Shows and forgets the reminders due at nowSeconds (seconds since 1970); returns how many.
-    int showDueNotifications(std::int64_t nowSeconds);
-    std::vector<Reminder> loadReminders() const;
 
 private:
-    void share(const std::string& text);
+    void openAddress(const std::string& address) override;
+    void share(const std::string& image, const std::string& message) override;
+    void addToAlbum(const std::string& file) override;
+    std::string album() override;
+    void requestPhoto(int type, bool camera) override;
+    void showMessageBox(const MessageBoxRequest& box, std::function<void(int)> answer) override;
+    void showNotification(const std::string& message) override;
+    bool isOnline(bool wirelessOnly) override;
+    std::int64_t uptimeSeconds() override;
+    void fillRandom(unsigned char* bytes, size_t size) override;
+    std::string makeTempFolder() override;
+    void reminderAdded(const Reminder& added, std::int64_t nowSeconds) override;
+    void remindersCleared() override;
     void download(const std::string& file, const std::string& message, bool offerShare);
-    void openUrl(const std::string& url);
-    void addReminder(const std::string& text);
-    std::string remindersFile() const;
-    std::string deviceId();
-    std::string tempFolder();
-    std::string albumFolder();
-    void messageBox(int type, int code, const std::string& text);
 
-    int lastPhotoType_ = 4012;
     int photoCount_ = 0;
-    std::string tempFolder_;
 };
 
 }  // namespace host

@@ -114,6 +114,16 @@ protected:
         }
     }
 
+    // From the crop, past the difficulty with its default, through the conversion to its finish.
+    void convertWithDefaults(ImportLayer* layer) {
+        tap(kNext.x, kNext.y);
+        wait(0.7f);
+        tap(kNext.x, kNext.y);
+        waitForConversion(layer);
+        EXPECT_EQ(layer->getStage(), ImportLayer::Stage::Finished);
+        wait(0.2f);
+    }
+
     int filesOnDisk(int number) const {
         int n = 0;
         for (int i = 0; i < 4; ++i) {
@@ -288,12 +298,7 @@ TEST_F(ImportLayerTest, UnusablePhotosShowAMessageAndTheGameGoesOn) {
 
     ImportLayer* layer = pick(dir.file("good.jpg"));
     ASSERT_NE(layer, nullptr);
-    tap(kNext.x, kNext.y);
-    wait(0.7f);
-    tap(kNext.x, kNext.y);
-    waitForConversion(layer);
-    EXPECT_EQ(layer->getStage(), ImportLayer::Stage::Finished);
-    wait(0.2f);
+    convertWithDefaults(layer);
     EXPECT_EQ(imports(), "Import/pic_1");
 }
 
@@ -308,12 +313,7 @@ TEST_F(ImportLayerTest, SquarePortraitAndNoCallback) {
     EXPECT_EQ(photo->getPosition(), kPhoto);
     EXPECT_FLOAT_EQ(photo->getScale(), 768.0f / 800.0f);
     layer->setGotPictureCallBack({});
-    tap(kNext.x, kNext.y);
-    wait(0.7f);
-    tap(kNext.x, kNext.y);
-    waitForConversion(layer);
-    EXPECT_EQ(layer->getStage(), ImportLayer::Stage::Finished);
-    wait(0.2f);
+    convertWithDefaults(layer);
     EXPECT_EQ(filesOnDisk(1), 4);
     EXPECT_EQ(imports(), "");
     wait(1.0f);

@@ -7,23 +7,15 @@
 
 #include <string>
 
-#include "data/ConfigLanguageSetting.h"
-#include "data/ConfigTemplates.h"
-#include "data/GameSaveData.h"
-#include "data/PicDataManager.h"
+#include "ServiceReset.h"
 #include "engine/app/AppRunner.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Language.h"
-#include "engine/platform/SettingsStore.h"
 #include "framework/utils/KZUtils.h"
 #include "host/ScriptedHost.h"
 #include "network/NetworkHelper.h"
-#include "network/NetworkPortal.h"
-#include "network/VersionManager.h"
 #include "scenes/AppDelegate.h"
-#include "scenes/GameSession.h"
 #include "support/TestSupport.h"
 
 namespace scenetest {
@@ -44,18 +36,6 @@ protected:
         engine::Language::clearDeviceLanguage();
         resetServices();
         network::NetworkHelper::s_server.clear();
-    }
-    /// Every process-wide service of the game back to where a new process starts.
-    static void resetServices() {
-        network::NetworkPortal::destroyInstance();
-        network::VersionManager::destroyInstance();
-        data::PicDataManager::destroyInstance();
-        data::GameSaveData::destroyInstance();
-        data::ConfigLanguageSetting::destroyInstance();
-        data::releaseAllConfigStores();
-        engine::SettingsStore::destroyInstance();
-        scenes::GameSession::destroyInstance();
-        engine::FileUtils::getInstance()->setSearchPaths({});
     }
     /// Headless options that play `script` (written to the scratch folder) on the shipped resources.
     engine::AppOptions scriptOptions(const std::string& script) const {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/network/detail/ClientCommon.h"
 #include "engine/network/detail/RequestCheck.h"
-#include "engine/platform/MainThread.h"
 
 namespace engine {
 
@@ -52,19 +52,6 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
                                 detail::trimHeaderText(line.substr(colon + 1)));
     }
     return n;
-}
-
-// Hands the answer to the main thread. The client is destroyed on the main thread only, so a live `alive` there
-// means a live client; a dead one means the answer is dropped.
-void deliver(std::weak_ptr<void> alive, HttpClient* client, std::shared_ptr<HttpResponse> response) {
-    MainThread::post([alive = std::move(alive), client, response = std::move(response)] {
-        if (alive.expired()) {
-            return;
-        }
-        if (const HttpCallback& callback = response->getHttpRequest().getResponseCallback()) {
-            callback(client, response.get());
-        }
-    });
 }
 
 }  // namespace
@@ -231,7 +218,7 @@ void HttpClient::Worker::run(HttpClient* client, const std::weak_ptr<Worker>& se
                 break;
             }
         }
-        deliver(self, client, std::move(response));
+        detail::deliver(self, client, std::move(response));
     }
     if (easy) {
         curl_easy_cleanup(easy);
@@ -239,20 +226,8 @@ void HttpClient::Worker::run(HttpClient* client, const std::weak_ptr<Worker>& se
 }
 
 namespace {
-std::unique_ptr<HttpClient> gInstance;
 std::once_flag gCurlInit;
 }  // namespace
-
-HttpClient* HttpClient::getInstance() {
-    if (!gInstance) {
-        gInstance = std::make_unique<HttpClient>();
-    }
-    return gInstance.get();
-}
-
-void HttpClient::destroyInstance() {
-    gInstance.reset();
-}
 
 HttpClient::HttpClient() : worker_(std::make_shared<Worker>()) {
     std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -279,12 +254,7 @@ HttpClient::~HttpClient() {
 }
 
 bool HttpClient::send(const HttpRequest& request) {
-    const char* refusal = detail::refusalFor(request);
-    if (refusal) {
-        logError(kTag, "request to \"%s\" refused: %s", request.getUrl().c_str(), refusal);
-        auto response = std::make_shared<HttpResponse>(request);
-        response->setErrorBuffer(refusal);
-        deliver(std::weak_ptr<Worker>(worker_), this, std::move(response));
+    if (detail::answerRefusal(request, worker_, this)) {
         return false;
     }
     {

@@ -11,27 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
+#include "engine/network/detail/ClientCommon.h"
 #include "engine/network/detail/RequestCheck.h"
-#include "engine/platform/MainThread.h"
 
 namespace engine {
 
 namespace {
-
-constexpr const char* kTag = "HttpClient";
-
-void deliver(std::weak_ptr<void> alive, HttpClient* client, std::shared_ptr<HttpResponse> response) {
-    MainThread::post([alive = std::move(alive), client, response = std::move(response)] {
-        if (alive.expired()) {
-            return;
-        }
-        if (const HttpCallback& callback = response->getHttpRequest().getResponseCallback()) {
-            callback(client, response.get());
-        }
-    });
-}
 
 const char* methodOf(HttpRequest::Type type) {
     switch (type) {
@@ -127,7 +113,7 @@ void HttpClient::Worker::startNext() {
     if (current == nullptr) {
         auto response = std::make_shared<HttpResponse>(std::move(*request));
         response->setErrorBuffer("the browser refused the request");
-        deliver(std::weak_ptr<void>(self), client, std::move(response));
+        detail::deliver(std::weak_ptr<void>(self), client, std::move(response));
         startNext();
     }
 }
@@ -150,23 +136,8 @@ void HttpClient::Worker::finished(emscripten_fetch_t* fetch) {
     }
     emscripten_fetch_close(fetch);
     current = nullptr;
-    deliver(std::weak_ptr<void>(self), client, std::move(response));
+    detail::deliver(std::weak_ptr<void>(self), client, std::move(response));
     startNext();
-}
-
-namespace {
-std::unique_ptr<HttpClient> gInstance;
-}  // namespace
-
-HttpClient* HttpClient::getInstance() {
-    if (!gInstance) {
-        gInstance = std::make_unique<HttpClient>();
-    }
-    return gInstance.get();
-}
-
-void HttpClient::destroyInstance() {
-    gInstance.reset();
 }
 
 HttpClient::HttpClient() : worker_(std::make_shared<Worker>()) {
@@ -184,11 +155,7 @@ HttpClient::~HttpClient() {
 }
 
 bool HttpClient::send(const HttpRequest& request) {
-    if (const char* refusal = detail::refusalFor(request)) {
-        logError(kTag, "request to \"%s\" refused: %s", request.getUrl().c_str(), refusal);
-        auto response = std::make_shared<HttpResponse>(request);
-        response->setErrorBuffer(refusal);
-        deliver(std::weak_ptr<Worker>(worker_), this, std::move(response));
+    if (detail::answerRefusal(request, worker_, this)) {
         return false;
     }
     worker_->queue.push_back(request);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/render/ProgramCache.h"
+#include "support/TestSupport.h"
 
 namespace rendertest {
 
@@ -62,47 +63,9 @@ Color4B pixelAt(const Image& image, int x, int y) {
 }
 
 ::testing::AssertionResult matchesGolden(const Image& image, const std::string& name, int tolerance) {
-    const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "golden";
-    const std::string path = (dir / (name + ".png")).string();
-    const char* update = std::getenv("PIXELART_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        std::filesystem::create_directories(dir);
-        if (!image.saveToFile(path)) {
-            return ::testing::AssertionFailure() << "could not write golden " << path;
-        }
-        return ::testing::AssertionSuccess() << "golden written";
-    }
-    Image golden;
-    if (!golden.initWithImageFile(path)) {
-        return ::testing::AssertionFailure() << "golden " << path << " missing (" << golden.lastError()
-                                             << "); run with PIXELART_UPDATE_GOLDEN=1 and look at it";
-    }
-    const std::string actualPath = (std::filesystem::temp_directory_path() / (name + ".actual.png")).string();
-    if (golden.getWidth() != image.getWidth() || golden.getHeight() != image.getHeight()) {
-        image.saveToFile(actualPath);
-        return ::testing::AssertionFailure()
-               << "size " << image.getWidth() << "x" << image.getHeight() << " differs from golden "
-               << golden.getWidth() << "x" << golden.getHeight() << "; actual in " << actualPath;
-    }
-    int worst = 0, worstX = 0, worstY = 0;
-    for (int y = 0; y < image.getHeight(); ++y) {
-        for (int x = 0; x < image.getWidth(); ++x) {
-            const Color4B a = pixelAt(image, x, y), g = pixelAt(golden, x, y);
-            const int d =
-                std::max({std::abs(a.r - g.r), std::abs(a.g - g.g), std::abs(a.b - g.b), std::abs(a.a - g.a)});
-            if (d > worst) {
-                worst = d;
-                worstX = x;
-                worstY = y;
-            }
-        }
-    }
-    if (worst > tolerance) {
-        image.saveToFile(actualPath);
-        return ::testing::AssertionFailure() << name << ": channel difference " << worst << " at (" << worstX << ","
-                                             << worstY << ") exceeds " << tolerance << "; actual in " << actualPath;
-    }
-    return ::testing::AssertionSuccess();
+    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "golden" / (name + ".png");
+    const std::string failure = testsupport::compareWithGolden(image, path.string(), name, tolerance);
+    return failure.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << failure;
 }
 
 Image solidImage(int width, int height, Color4B color) {

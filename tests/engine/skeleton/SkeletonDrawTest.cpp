@@ -9,6 +9,7 @@
 #include "engine/scene/RenderContext.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "support/TestSupport.h"
+#include "support/TestTextures.h"
 
 using namespace engine;
 
@@ -17,33 +18,23 @@ namespace {
 // The hero page: body red, head green, arm blue, cloth yellow, each with a darker 1-pixel edge so the pictures'
 // orientation shows in the goldens.
 Texture2D* heroPage() {
-    const int w = 64, h = 32;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            Color4B c(0, 0, 0, 0);
-            if (x < 32) {
-                c = Color4B(220, 40, 40, 255);
-            } else if (x < 48 && y < 16) {
-                c = Color4B(40, 200, 60, 255);
-            } else if (x >= 48 && y < 8) {
-                c = Color4B(40, 60, 220, 255);
-            } else if (x < 48) {
-                c = Color4B(230, 210, 40, 255);
-            }
-            // Darken the top row of each picture's area: shows which way up it is drawn.
-            if (c.a != 0 && (y == 0 || (y == 16 && x >= 32))) {
-                c = Color4B(c.r / 3, c.g / 3, c.b / 3, 255);
-            }
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    return testsupport::makeTexture(64, 32, [](int x, int y) {
+        Color4B c(0, 0, 0, 0);
+        if (x < 32) {
+            c = Color4B(220, 40, 40, 255);
+        } else if (x < 48 && y < 16) {
+            c = Color4B(40, 200, 60, 255);
+        } else if (x >= 48 && y < 8) {
+            c = Color4B(40, 60, 220, 255);
+        } else if (x < 48) {
+            c = Color4B(230, 210, 40, 255);
         }
-    }
-    Image image;
-    image.initWithRawData(w, h, Image::PixelFormat::RGBA8888, std::move(px));
-    Texture2D::Options options;
-    options.filter = Texture2D::Filter::Nearest;
-    return Texture2D::createWithImage(image, options);
+        // Darken the top row of each picture's area: shows which way up it is drawn.
+        if (c.a != 0 && (y == 0 || (y == 16 && x >= 32))) {
+            c = Color4B(c.r / 3, c.g / 3, c.b / 3, 255);
+        }
+        return c;
+    });
 }
 
 class SkeletonDrawTest : public rendertest::GLTest {

@@ -12,6 +12,7 @@
 #include "framework/shaders/KZSpriteShader.h"
 #include "framework/shaders/KZSpriteShaderGray.h"
 #include "support/TestSupport.h"
+#include "support/TestTextures.h"
 
 namespace {
 
@@ -27,23 +28,7 @@ using framework::KZSpriteShader;
 using framework::KZSpriteShaderGray;
 using framework::KZSpriteShaderMosaic;
 using frameworktest::pixel;
-
-/// A texture from a function of (x, y), y = 0 the top row; nearest filtering, premultiplied.
-Texture2D* makeTexture(int w, int h, Color4B (*at)(int, int)) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const Color4B c = at(x, y);
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        }
-    }
-    Image image;
-    image.initWithRawData(w, h, Image::PixelFormat::RGBA8888, std::move(px));
-    Texture2D::Options options;
-    options.filter = Texture2D::Filter::Nearest;
-    return Texture2D::createWithImage(image, options);
-}
+using testsupport::makeTexture;
 
 // Every pixel its own colour: a block average is plainly different from any single pixel.
 Color4B gradient(int x, int y) {

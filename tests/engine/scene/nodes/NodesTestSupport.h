@@ -7,20 +7,17 @@
 
 #include "engine/base/Ref.h"
 #include "engine/platform/Image.h"
+#include "engine/render/RenderTestSupport.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 
 namespace nodestest {
 
-/// Base for node drawing tests: one offscreen GL context and renderer for the process (skips when no GL ES 2.0
-/// context can be had), an autorelease pool per test.
-class NodeDrawTest : public ::testing::Test {
+/// Base for node drawing tests: the GL test base (one offscreen context and renderer for the process, skipped when
+/// no GL ES 2.0 context can be had, an autorelease pool per test) that draws node trees.
+class NodeDrawTest : public rendertest::GLTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    engine::Renderer& renderer() { return *renderer_; }
-
     /// Visits root into a fresh width x height target cleared to clearColor, renders, returns the pixels (rows
     /// top first, as blended).
     engine::Image draw(engine::Node& root, int width, int height,
@@ -29,10 +26,6 @@ protected:
     /// A width x height texture from a function of (x, y) with y = 0 the top row; nearest filtering.
     static engine::Texture2D* makeTexture(int width, int height, engine::Color4B (*pixel)(int x, int y),
                                           bool premultiply = true);
-
-private:
-    engine::Renderer* renderer_ = nullptr;
-    std::unique_ptr<engine::AutoreleasePool> pool_;
 };
 
 /// RGBA of one pixel (x from the left, y from the top).
