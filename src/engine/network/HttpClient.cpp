@@ -287,4 +287,8 @@ int HttpClient::pendingRequests() const {
     return worker_->unfinished;
 }
 
+std::string HttpClient::pageOrigin() {
+    return {};
+}
+
 }  // namespace engine
