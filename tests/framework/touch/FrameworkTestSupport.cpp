@@ -85,13 +85,11 @@ void TouchTest::drag(engine::Vec2 from, engine::Vec2 to, float seconds, int fing
     release(to.x, to.y, finger);
 }
 
-namespace {
 engine::Renderer* processRenderer() {
     static std::unique_ptr<engine::GLContext> context = engine::GLContext::createOffscreen();
     static std::unique_ptr<engine::Renderer> renderer = context ? engine::Renderer::create() : nullptr;
     return renderer.get();
 }
-}  // namespace
 
 void DrawTest::SetUp() {
     renderer_ = processRenderer();
