@@ -46,6 +46,8 @@ double threadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+}  // namespace
+
 void resetServices() {
     network::NetworkPortal::destroyInstance();
     network::VersionManager::destroyInstance();
@@ -57,8 +59,6 @@ void resetServices() {
     scenes::GameSession::destroyInstance();
     engine::FileUtils::getInstance()->setSearchPaths({});
 }
-
-}  // namespace
 
 Spread spreadOf(std::vector<double> values) {
     Spread s;
@@ -90,6 +90,11 @@ double residentMb() {
 double heapMb() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double heapHeldMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.arena + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 Game::Game(std::string scratch) : scratch_(std::move(scratch)), input_(*engine::Director::getInstance()) {}

@@ -35,15 +35,21 @@ struct FrameSample {
     int uploads = 0;    // textures the cache gained (images that arrived from the loader thread)
 };
 
+/// Drops the game's process-wide services (network, catalogue, progress, language, tables, settings, session) and
+/// the search paths, so that the next launch starts afresh.
+void resetServices();
+
 /// Median, 99th percentile and largest of a list of values.
 struct Spread {
     double median = 0, p99 = 0, max = 0;
 };
 Spread spreadOf(std::vector<double> values);
 
-/// Resident size and heap in use of this process, megabytes.
+/// Resident size, heap in use, and what the heap holds from the system (in use, free holes, large blocks) of this
+/// process, megabytes.
 double residentMb();
 double heapMb();
+double heapHeldMb();
 
 class Game {
 public:

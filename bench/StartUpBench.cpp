@@ -9,20 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "data/ConfigLanguageSetting.h"
-#include "data/ConfigTemplates.h"
-#include "data/GameSaveData.h"
-#include "data/PicDataManager.h"
+#include "GameHarness.h"
 #include "engine/app/AppRunner.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/scene/Scene.h"
 #include "framework/utils/KZUtils.h"
 #include "host/ScriptedHost.h"
-#include "network/NetworkPortal.h"
-#include "network/VersionManager.h"
 #include "scenes/AppDelegate.h"
 #include "scenes/GameSession.h"
 #include "scenes/P001.h"
@@ -69,18 +63,6 @@ private:
     bool countNext = false;
 };
 
-void resetServices() {
-    network::NetworkPortal::destroyInstance();
-    network::VersionManager::destroyInstance();
-    data::PicDataManager::destroyInstance();
-    data::GameSaveData::destroyInstance();
-    data::ConfigLanguageSetting::destroyInstance();
-    data::releaseAllConfigStores();
-    engine::SettingsStore::destroyInstance();
-    scenes::GameSession::destroyInstance();
-    engine::FileUtils::getInstance()->setSearchPaths({});
-}
-
 void BM_StartUpToMainScene(benchmark::State& state) {
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "pixelart-bench-startup";
     std::filesystem::create_directories(scratch);
@@ -98,7 +80,7 @@ void BM_StartUpToMainScene(benchmark::State& state) {
     double launch = 0, frame = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(scratch / "data");
-        resetServices();
+        benchgame::resetServices();
         engine::AppOptions options;
         options.headless = true;
         options.drawEveryFrame = true;
