@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/scenes/ServiceReset.h"
+#include "GameHarness.h"
 #include "engine/app/AppRunner.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
@@ -63,8 +63,6 @@ private:
     bool countNext = false;
 };
 
-using scenetest::resetServices;
-
 void BM_StartUpToMainScene(benchmark::State& state) {
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "pixelart-bench-startup";
     std::filesystem::create_directories(scratch);
@@ -82,7 +80,7 @@ void BM_StartUpToMainScene(benchmark::State& state) {
     double launch = 0, frame = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(scratch / "data");
-        resetServices();
+        benchgame::resetServices();
         engine::AppOptions options;
         options.headless = true;
         options.drawEveryFrame = true;

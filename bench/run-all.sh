@@ -2,7 +2,9 @@
 # run-all.sh [FILTER]: builds the benchmarks in release mode and runs every one of them on one core, one after the
 # other, so their figures can be read side by side. FILTER (a regex) is passed to each as --benchmark_filter.
 # The ImageMagick comparison has its own script: bench/compare-imagemagick.sh; the board's heap split and its
-# colouring session theirs: bench/board-heap.sh, bench/board-session.sh.
+# colouring session theirs: bench/board-heap.sh, bench/board-session.sh. The real game's gallery benchmarks
+# take longest: bench_gallery_scroll paces its frames at 60 a second (about 30 s), bench_gallery_session plays an
+# hour on the virtual clock (about a minute) and prints its resident-memory curve.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null

@@ -10,12 +10,15 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
+#include "engine/platform/Memory.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -102,6 +105,22 @@ void makeTappable(engine::Node* node, KZBase::TouchCallback onClick) {
 void reportUnavailable(const std::string& name) {
     engine::logError("P001", "the files of the picture \"%s\" are missing or damaged; its tile opens nothing",
                      name.c_str());
+}
+
+/// A tile's icon shows the file, fitted into the box. The texture it showed before leaves the cache when nothing
+/// else shows it: once a picture has been coloured its tile shows the player's thumbnail, and the shipped image
+/// would otherwise stay cached for good, one more with every picture opened.
+void showIcon(KZSprite* icon, const std::string& file, const engine::Size& box) {
+    const engine::RefPtr<engine::Texture2D> before(icon->getTexture());
+    icon->loadSpriteTexture(file, false, true);
+    if (icon->getTexture() != nullptr) {
+        icon->getTexture()->setAliasTexParameters();
+    }
+    GameUtils::fixPicScaleByArea(icon, box);
+    // Held by the cache and by `before` alone: no sprite shows it any more.
+    if (before && before.get() != icon->getTexture() && before->getReferenceCount() == 2) {
+        engine::TextureCache::getInstance()->removeTexture(before.get());
+    }
 }
 
 }  // namespace
@@ -694,19 +713,12 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
         return;
     }
     const engine::Size box = area != nullptr ? area->getContentSize() : tile->getContentSize();
-    auto show = [this, tile, icon, file, box] {
-        icon->loadSpriteTexture(file, false, true);
-        if (icon->getTexture() != nullptr) {
-            icon->getTexture()->setAliasTexParameters();
-        }
-        GameUtils::fixPicScaleByArea(icon, box);
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    if (reload || cache->getTextureForKey(file) != nullptr) {
+        showIcon(icon, file, box);
         if (!PictureFiles::imageLoaded(file)) {
             markUnavailable(baseOf(tile)->getUserString());
         }
-    };
-    engine::TextureCache* cache = engine::TextureCache::getInstance();
-    if (reload || cache->getTextureForKey(file) != nullptr) {
-        show();
         return;
     }
     // The image is decoded on the loader thread; the tile shows it once it is ready, if it still wants it.
@@ -725,11 +737,7 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
             if (it != icons->end()) {
                 const std::string wanted = it->second;
                 icons->erase(it);
-                icon->loadSpriteTexture(wanted, false, true);
-                if (icon->getTexture() != nullptr) {
-                    icon->getTexture()->setAliasTexParameters();
-                }
-                GameUtils::fixPicScaleByArea(icon, box);
+                showIcon(icon, wanted, box);
                 icon->setVisible(true);
                 if (!PictureFiles::imageLoaded(wanted) && icon->getParent() != nullptr) {
                     markUnavailable(baseOf(icon->getParent())->getUserString());
@@ -1046,6 +1054,9 @@ void P001::openPicture(const std::string& name) {
 }
 
 void P001::onPictureClosed() {
+    // Opening a picture freed the board before it and built its own; once the slide back is over, the pages left
+    // free among the heap's blocks go back to the system, so an hour of pictures does not keep them all.
+    scheduleOnce([](float) { engine::releaseFreeMemory(); }, GameScene::kSlideTime + 0.3f, "P001.releaseMemory");
     if (currentTab_ == kTabWorks) {
         refreshWorkLayer();
     } else if (currentTab_ == kTabImports) {

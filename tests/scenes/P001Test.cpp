@@ -231,6 +231,31 @@ TEST_F(P001Test, ATapOnAPictureWhoseFilesBrokeSinceOpensNothingUntilTheyArePutRi
     EXPECT_TRUE(tiles[2]->getChildByName("icon")->isVisible());
 }
 
+// Back from a picture that now has a thumbnail: its tile shows the thumbnail, and the shipped image, which no tile
+// shows any more, leaves the texture cache instead of staying there for the rest of the session.
+TEST_F(P001Test, AClosedPictureShowsItsThumbnailAndDropsTheShippedImage) {
+    if (frameworktest::processRenderer() == nullptr) {
+        GTEST_SKIP() << "no GL ES 2.0 context: no textures";
+    }
+    open();
+    const std::vector<engine::Node*> tiles = tilesOf(rowList("Animals"));
+    ASSERT_GE(tiles.size(), 2u);
+    const std::string name = userString(tiles[0]);
+    const std::string shipped = scenes::GameUtils::getPicFilePath(name);
+    const std::string other = scenes::GameUtils::getPicFilePath(userString(tiles[1]));
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    ASSERT_NE(cache->getTextureForKey(shipped), nullptr);
+    engine::FileUtils::createDirectory(dir.file("writable/picture/Animals"));
+    frameworktest::writeSolidPng(dir.file("writable/picture/" + name + ".png"), 40, 40,
+                                 engine::Color4B(200, 30, 30, 255));
+    engine::SettingsStore::getInstance()->setStringForKey("worksName", name);
+    main->openPicture(name);
+    main->onPictureClosed();
+    EXPECT_EQ(tiles[0]->getChildByName<framework::KZSprite>("icon")->getTexture()->getPixelsWide(), 40);
+    EXPECT_EQ(cache->getTextureForKey(shipped), nullptr);
+    EXPECT_NE(cache->getTextureForKey(other), nullptr);
+}
+
 // The foot bar switches to the works tab, which lists the saved works most recent first with the player's
 // thumbnail where there is one; the imports tab starts with the add-a-photo tile.
 TEST_F(P001Test, TheFootBarShowsTheWorksAndImportsTabs) {

@@ -19,6 +19,7 @@ Queue& queue() {
 }
 
 std::atomic<std::thread::id> gMainId{};
+std::atomic<unsigned long long> gDrains{0};
 
 }  // namespace
 
@@ -34,6 +35,7 @@ int MainThread::drain() {
     if (gMainId.load() == std::thread::id{}) {
         setCurrentAsMain();
     }
+    ++gDrains;
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(queue().mutex);
@@ -48,6 +50,10 @@ int MainThread::drain() {
 int MainThread::pending() {
     std::lock_guard<std::mutex> lock(queue().mutex);
     return static_cast<int>(queue().items.size());
+}
+
+unsigned long long MainThread::drainCount() {
+    return gDrains.load();
 }
 
 void MainThread::setCurrentAsMain() {

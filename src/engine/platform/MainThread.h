@@ -15,6 +15,8 @@ public:
     static int drain();
     /// Number of queued functions (for tests and waits).
     static int pending();
+    /// Drains begun so far: a change tells the functions that run that a new frame's drain has started.
+    static unsigned long long drainCount();
     /// Marks the calling thread as the main thread (the first caller of drain() is taken otherwise).
     static void setCurrentAsMain();
     static bool isMainThread();

@@ -78,7 +78,7 @@ void TextureCache::addImageAsync(const std::string& fileName, std::function<void
         if (fullPath.empty()) {
             logError("render", "texture file \"%s\" not found in the search paths", fileName.c_str());
         }
-        deliver(fullPath, nullptr, std::move(callback), cached);
+        deliver({fullPath, nullptr, std::move(callback), cached});
         return;
     }
     {
@@ -96,7 +96,7 @@ void TextureCache::workerLoop() {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            wake_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && decodedAhead_ < kMaxDecodedAhead); });
             if (stopping_) {
                 return;
             }
@@ -109,32 +109,80 @@ void TextureCache::workerLoop() {
                      image->lastError().c_str());
             image.reset();
         }
-        deliver(job.fullPath, std::move(image), std::move(job.callback));
+        if (image) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++decodedAhead_;
+        }
+        const bool decoded = image != nullptr;
+        deliver({std::move(job.fullPath), std::move(image), std::move(job.callback), nullptr, decoded});
     }
 }
 
-void TextureCache::deliver(const std::string& fullPath, std::shared_ptr<Image> image,
-                           std::function<void(Texture2D*)> callback, RefPtr<Texture2D> cached) {
+void TextureCache::deliver(Arrival arrival) {
     std::weak_ptr<TextureCache*> weak = self_;
-    MainThread::post(
-        [weak, fullPath, image = std::move(image), callback = std::move(callback), cached = std::move(cached)] {
-            auto self = weak.lock();
-            if (!self || *self == nullptr) {
-                return;  // the cache went away; nobody is left to hand a texture to
+    MainThread::post([weak, arrival = std::move(arrival)]() mutable {
+        auto self = weak.lock();
+        if (!self || *self == nullptr) {
+            return;  // the cache went away; nobody is left to hand a texture to
+        }
+        (*self)->arrived_.push_back(std::move(arrival));
+        (*self)->answerArrivals();
+    });
+}
+
+bool TextureCache::takeUploadBudget(size_t texels) {
+    const unsigned long long drain = MainThread::drainCount();
+    if (drain != budgetDrain_) {
+        budgetDrain_ = drain;
+        uploadedTexels_ = 0;
+    }
+    if (uploadBudget_ != 0 && uploadedTexels_ > 0 && uploadedTexels_ + texels > uploadBudget_) {
+        return false;
+    }
+    uploadedTexels_ += texels;
+    return true;
+}
+
+void TextureCache::answerArrivals() {
+    while (!arrived_.empty()) {
+        Arrival& next = arrived_.front();
+        Texture2D* texture = next.fullPath.empty() ? nullptr : getTextureForKey(next.fullPath);
+        if (texture == nullptr && next.image) {
+            const size_t texels = static_cast<size_t>(next.image->getWidth()) * next.image->getHeight();
+            if (!takeUploadBudget(texels)) {
+                if (!answerPosted_) {
+                    answerPosted_ = true;
+                    std::weak_ptr<TextureCache*> weak = self_;
+                    MainThread::post([weak] {
+                        auto self = weak.lock();
+                        if (self && *self != nullptr) {
+                            (*self)->answerPosted_ = false;
+                            (*self)->answerArrivals();
+                        }
+                    });
+                }
+                return;
             }
-            TextureCache* cache = *self;
-            --cache->pendingAsync_;
-            Texture2D* texture = fullPath.empty() ? nullptr : cache->getTextureForKey(fullPath);
-            if (texture == nullptr && image) {
-                texture = cache->addImage(*image, fullPath);
+            texture = addImage(*next.image, next.fullPath);
+        }
+        if (texture == nullptr) {
+            texture = next.cached.get();  // removed from the cache after the request, but still a good texture
+        }
+        // Off the queue before the callback, which may ask for more loads (or answer them) itself.
+        Arrival done = std::move(next);
+        arrived_.pop_front();
+        --pendingAsync_;
+        if (done.decoded) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                --decodedAhead_;
             }
-            if (texture == nullptr) {
-                texture = cached.get();  // removed from the cache after the request, but still a good texture
-            }
-            if (callback) {
-                callback(texture);
-            }
-        });
+            wake_.notify_one();
+        }
+        if (done.callback) {
+            done.callback(texture);
+        }
+    }
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {

@@ -37,8 +37,15 @@ public:
     /// Uploads the image under the key, replacing a texture already cached under it. Null on failure.
     Texture2D* addImage(const Image& image, const std::string& key);
     /// Decodes on the worker thread and uploads on the main thread; the callback runs from MainThread::drain()
-    /// with the texture, or null on failure. A file already cached answers on the next drain as well.
+    /// with the texture, or null on failure. A file already cached answers on the next drain as well. Answers come
+    /// in the order the decodes finish, and the uploads of one drain stay within the upload budget (the rest go
+    /// up on the drains that follow).
     void addImageAsync(const std::string& fileName, std::function<void(Texture2D*)> callback);
+    /// Texels that async loads upload in one drain (one frame), at least one image a drain whatever its size, so
+    /// that a burst of arrivals is spread over frames instead of stalling one; 0: no limit. Default
+    /// kDefaultUploadBudget, four 256 x 256 images.
+    void setAsyncUploadBudget(size_t texels) { uploadBudget_ = texels; }
+    static constexpr size_t kDefaultUploadBudget = 2 * 256 * 256;
 
     /// The texture under the key (a full path, or a file name resolved through the search paths); null if none.
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -53,25 +60,46 @@ public:
 
     /// Number of async loads not yet delivered.
     int pendingAsyncLoads() const { return pendingAsync_; }
+    /// The most images the loader thread decodes ahead of their uploads: decoded images waiting for the main
+    /// thread are memory, and a pile of them freed at once costs the frame that frees them.
+    static constexpr int kMaxDecodedAhead = 8;
 
 private:
     struct Job {
         std::string fullPath;
         std::function<void(Texture2D*)> callback;
     };
+    /// An answer on its way to the main thread; `cached` (main thread only) is handed over if its key was removed
+    /// meanwhile.
+    struct Arrival {
+        std::string fullPath;
+        std::shared_ptr<Image> image;
+        std::function<void(Texture2D*)> callback;
+        RefPtr<Texture2D> cached;
+        bool decoded = false;  // counted in decodedAhead_
+    };
     std::string resolveKey(const std::string& name) const;
     void workerLoop();
-    /// Answers on the main thread; `cached` (main thread only) is handed over if its key was removed meanwhile.
-    void deliver(const std::string& fullPath, std::shared_ptr<Image> image, std::function<void(Texture2D*)> callback,
-                 RefPtr<Texture2D> cached = nullptr);
+    /// Hands the answer to the main thread (from any thread).
+    void deliver(Arrival arrival);
+    /// Main thread: answers what has arrived, in order, until the drain's upload budget is spent; the rest wait
+    /// for the next drain.
+    void answerArrivals();
+    bool takeUploadBudget(size_t texels);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     int pendingAsync_ = 0;
+    std::deque<Arrival> arrived_;  // main thread only
+    bool answerPosted_ = false;
+    size_t uploadBudget_ = kDefaultUploadBudget;
+    size_t uploadedTexels_ = 0;
+    unsigned long long budgetDrain_ = 0;
 
-    // Worker thread, started on the first async load.
+    // Worker thread, started on the first async load; it waits while kMaxDecodedAhead images await their upload.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    int decodedAhead_ = 0;
     bool stopping_ = false;
     std::thread worker_;
     /// Lets posted deliveries find out that the cache is gone.

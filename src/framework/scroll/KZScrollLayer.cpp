@@ -8,6 +8,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/director/Director.h"
+#include "framework/utils/KZUtils.h"
 
 namespace framework {
 
@@ -809,8 +810,38 @@ void KZScrollLayer::lazyLoadPage(int page, bool loadFlag) {
     rangeLast_ = last;
 }
 
+bool KZScrollLayer::shownSpan(float& low, float& high) const {
+    Rect world;
+    if (isClipAreaEnabled()) {
+        // Whatever lies outside the clip never reaches a pixel, on screen or in a capture.
+        const Node* space = isClipInParentSpace() && getParent() != nullptr ? getParent() : this;
+        world = space->getNodeToWorldTransform().apply(getClipRect());
+    } else if (!KZUtils::s_isCaptureScreen) {
+        world = engine::Director::getInstance()->getVisibleRect();
+    } else {
+        return false;  // a capture may frame any part of the world
+    }
+    if (!(world.size.width > 0.0f) || !(world.size.height > 0.0f)) {
+        return false;
+    }
+    low = horizontal_ ? world.getMinX() : world.getMinY();
+    high = horizontal_ ? world.getMaxX() : world.getMaxY();
+    return true;
+}
+
+bool KZScrollLayer::itemReaches(Node* item, float low, float high) const {
+    const engine::Size size = item->getContentSize();
+    const engine::AffineTransform toWorld =
+        engine::AffineTransform::concat(item->getNodeToParentTransform(), visitWorldTransform());
+    const Rect box = toWorld.apply(Rect(0.0f, 0.0f, size.width, size.height));
+    const float from = horizontal_ ? box.getMinX() : box.getMinY();
+    const float to = horizontal_ ? box.getMaxX() : box.getMaxY();
+    const float margin = (to - from) * 0.5f;
+    return to + margin >= low && from - margin <= high;
+}
+
 void KZScrollLayer::visitContent(engine::DrawContext& context) {
-    if (!lazyLoad_ || rangeFirst_ < 0 || hasProtectedNode()) {
+    if (hasProtectedNode()) {
         KZLayer::visitContent(context);
         return;
     }
@@ -822,6 +853,8 @@ void KZScrollLayer::visitContent(engine::DrawContext& context) {
     }
     ++context.drawnNodes;
     draw(context, visitWorldTransform(), changed);
+    float low = 0.0f, high = 0.0f;
+    const bool spanned = shownSpan(low, high);
     if (children.size() - i != items_.size()) {
         // Children besides the items (or items elsewhere): walk them all.
         for (; i < children.size(); ++i) {
@@ -829,10 +862,18 @@ void KZScrollLayer::visitContent(engine::DrawContext& context) {
         }
         return;
     }
+    if (!lazyLoad_ || rangeFirst_ < 0) {
+        for (; i < children.size(); ++i) {
+            if (!spanned || itemReaches(children[i], low, high)) {
+                children[i]->visit(context);
+            }
+        }
+        return;
+    }
     const int last = std::min(rangeLast_, getItemCount() - 1);
     for (int k = rangeFirst_; k <= last; ++k) {
         Node* node = items_[static_cast<size_t>(k)]->getContentNode();
-        if (node->getParent() == this) {
+        if (node->getParent() == this && (!spanned || itemReaches(node, low, high))) {
             node->visit(context);
         }
     }

@@ -129,8 +129,13 @@ protected:
     explicit KZScrollLayer(bool horizontal);
 
     /// With lazy loading, only the items of the loaded range are walked (the others are hidden), so a frame costs
-    /// the same for 500 items as for 5,000.
+    /// the same for 500 items as for 5,000. Items that lie wholly outside what can show (the clip rectangle, or the
+    /// screen for a list that does not clip) along the scrolling axis are not walked either.
     void visitContent(engine::DrawContext& context) override;
+    /// The main-axis span of world space where an item may show, for this frame's visit; false when any may.
+    bool shownSpan(float& low, float& high) const;
+    /// Whether the item, widened by half its length either way (for children that stick out), reaches the span.
+    bool itemReaches(engine::Node* item, float low, float high) const;
 
     float mainPosition() const { return horizontal_ ? getPositionX() : getPositionY(); }
     float mainScale() const { return horizontal_ ? getScaleX() : getScaleY(); }

@@ -1,5 +1,7 @@
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/platform/FileUtils.h"
@@ -140,6 +142,49 @@ TEST_F(TextureCacheTest, AsyncLoadsAnswerOnTheMainThreadDrain) {
     waitForDeliveries(cache);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->getPixelsWide(), 3);
+}
+
+// A burst of arrivals is spread over drains: each uploads no more than the budget, but always one image however
+// large, the answers keep the order of the requests, and the loader never runs far ahead of the uploads.
+TEST_F(TextureCacheTest, AsyncUploadsKeepToTheBudgetOfADrain) {
+    TextureCache cache;
+    cache.setAsyncUploadBudget(2 * 25);  // two 5 x 5 images
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("d" + std::to_string(i) + ".png");
+        ASSERT_TRUE(solidImage(5, 5, Color4B::BLUE).saveToFile(dir_.file(names.back())));
+    }
+    ASSERT_TRUE(solidImage(9, 9, Color4B::GREEN).saveToFile(dir_.file("big.png")));
+    names.insert(names.begin() + 3, "big.png");
+    std::vector<std::string> answers;
+    for (const std::string& name : names) {
+        cache.addImageAsync(name, [&answers, name](Texture2D* t) { answers.push_back(t != nullptr ? name : ""); });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (MainThread::pending() < static_cast<int>(names.size()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<size_t> perDrain;
+    while (answers.size() < names.size() && perDrain.size() < 20) {
+        const size_t before = answers.size();
+        MainThread::drain();
+        perDrain.push_back(answers.size() - before);
+    }
+    EXPECT_EQ(answers, names);
+    // d0 d1 | d2 | big | d3 d4
+    EXPECT_EQ(perDrain, (std::vector<size_t>{2, 1, 1, 2}));
+    EXPECT_EQ(cache.pendingAsyncLoads(), 0);
+
+    // Undrained, the loader stops once kMaxDecodedAhead images wait for their upload.
+    cache.setAsyncUploadBudget(0);
+    for (int i = 0; i < 3 * TextureCache::kMaxDecodedAhead; ++i) {
+        cache.removeTextureForKey("b.png");
+        cache.addImageAsync("b.png", nullptr);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(MainThread::pending(), TextureCache::kMaxDecodedAhead);
+    waitForDeliveries(cache);
+    EXPECT_EQ(cache.pendingAsyncLoads(), 0);
 }
 
 TEST_F(TextureCacheTest, DestroyingTheCacheDropsUndeliveredLoads) {

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "../touch/FrameworkTestSupport.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "framework/nodes/KZSprite.h"
 #include "framework/scroll/KZScrollLayer.h"
+#include "framework/utils/KZUtils.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -295,6 +298,43 @@ TEST_F(KZScrollLayerDrawTest, LazyLoadingLoadsAroundTheShownPage) {
     EXPECT_TRUE(list->getItem(5)->getContentBase()->hasTouchEventListener());
     EXPECT_FALSE(list->getItem(24)->getContentBase()->hasTouchEventListener());
     engine::FileUtils::getInstance()->setSearchPaths({testsupport::resourcesDir()});
+}
+
+// Items wholly outside what can show along the axis are not drawn: outside the clip of a clipped list (in whatever
+// space its parent is), off the screen for a list that does not clip, except in a capture, which may frame any part
+// of the world. An item within half its length of the edge is still drawn, for children that stick out of it.
+TEST_F(KZScrollLayerDrawTest, ItemsThatCannotShowAreNotDrawn) {
+    const Rect visible = engine::Director::getInstance()->getVisibleRect();
+    Node* root = Node::create();
+    Node* holder = Node::create();
+    holder->setPosition(200, 300);
+    root->addChild(holder);
+    KZHScrollLayer* row = KZHScrollLayer::create();
+    row->initWithItems(blocks(30, 100, 100, 50), Rect(0, 0, 500, 100), nullptr, false, 255, engine::Color3B::WHITE,
+                       false, false, true);
+    holder->addChild(row);
+    auto quads = [&] {
+        draw(*root, static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
+        return renderer().getStats().quads;
+    };
+    EXPECT_EQ(quads(), 6);  // 0 to 4 in the clip, 5 half an item off it
+    row->setPositionX(-1050);
+    EXPECT_EQ(quads(), 8);  // 10 to 15 in it, 9 and 16 half an item off
+
+    row->removeFromParent();
+    KZVScrollLayer* column = KZVScrollLayer::create();
+    column->initWithItems(blocks(40, 100, 100, 0), Rect(visible.origin.x, visible.origin.y, 100, visible.size.height),
+                          nullptr, false, 255, engine::Color3B::WHITE, false, false, false);
+    root->addChild(column);
+    const int screenful = static_cast<int>(std::ceil(visible.size.height / 100));
+    EXPECT_GE(quads(), screenful);
+    EXPECT_LE(quads(), screenful + 1);
+    column->setPositionY(1000);
+    EXPECT_GE(quads(), screenful);
+    EXPECT_LE(quads(), screenful + 2);
+    framework::KZUtils::s_isCaptureScreen = true;
+    EXPECT_EQ(quads(), 40);
+    framework::KZUtils::s_isCaptureScreen = false;
 }
 
 // Nothing to scroll, a negative or broken window, NaN touches: nothing moves to a broken place and nothing fails.

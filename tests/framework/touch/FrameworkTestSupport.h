@@ -51,6 +51,9 @@ private:
 engine::Renderer* processRenderer();
 
 /// Offscreen GL for drawing tests (skips when no GL ES 2.0 context can be had).
+/// The process's offscreen GL context (made on first use) and its renderer; null when there is no GL.
+engine::Renderer* processRenderer();
+
 class DrawTest : public TouchTest {
 protected:
     void SetUp() override;
