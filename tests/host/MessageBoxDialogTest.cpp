@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "framework/nodes/KZLayer.h"
 #include "framework/touch/FrameworkTestSupport.h"
@@ -50,9 +51,10 @@ protected:
 };
 
 TEST_F(MessageBoxDialogTest, AButtonAnswersOnceWithItsIndexAndClosesTheBox) {
-    kit::QMModalDialog* box = open({"Keep", "Delete", "Cancel"});
+    // Held here: once closed the box leaves the scene and nothing else keeps it.
+    engine::RefPtr<kit::QMModalDialog> box(open({"Keep", "Delete", "Cancel"}));
     ASSERT_NE(box, nullptr);
-    tapButton(box, 2);
+    tapButton(box.get(), 2);
     EXPECT_EQ(chosen, std::vector<int>{1});
     wait(0.8f);
     EXPECT_EQ(box->getParent(), nullptr) << "the box removes itself once closed";
