@@ -69,7 +69,9 @@ bool has(const TempDir& dir, const std::string& file) {
 // is listed and opens in the colouring screen (its thumbnail is the background save of the open picture).
 TEST(Drop, OnTheGalleryTheImportOpensAndADropDuringItsConversionIsIgnored) {
     TempDir dir;
-    writePhoto(dir.file("my photo.png"), 4000, 3000);
+    // The conversion runs on a worker at the machine's pace: on the real clock, with a photo small enough for a slow
+    // (sanitised) build, the script's waits are sure to outlast it.
+    writePhoto(dir.file("my photo.png"), 1200, 900);
     writePhoto(dir.file("second.png"), 1000, 1000);
     const std::string script =
         "wait 3.5\n"
@@ -78,7 +80,7 @@ TEST(Drop, OnTheGalleryTheImportOpensAndADropDuringItsConversionIsIgnored) {
         "\n"
         "wait 4\n"
         "background\nwait 5 frames\nforeground\nwait 5 frames\nquit\n";
-    ASSERT_EQ(play(dir, script), 0) << testsupport::readFile(dir.file("err.txt"));
+    ASSERT_EQ(play(dir, script, {"--real-time"}), 0) << testsupport::readFile(dir.file("err.txt"));
     const Kept kept = readSettings(dir);
     EXPECT_EQ(kept.imports, "Import/pic_1");
     EXPECT_EQ(kept.importCount, 1);
