@@ -728,23 +728,24 @@ void P001::loadIcon(engine::Node* tile, const std::string& file, bool reload) {
     if (waiting) {
         return;
     }
-    icon->retain();
+    // The answer holds the icon: a load still queued when the game ends is dropped with its answer, and the icon
+    // with it (a bare retain would stay unmatched then).
     std::weak_ptr<std::map<KZSprite*, std::string>> pending = pendingIcons_;
-    cache->addImageAsync(file, [this, pending, icon, box](engine::Texture2D*) {
+    cache->addImageAsync(file, [this, pending, keep = engine::RefPtr<KZSprite>(icon), box](engine::Texture2D*) {
+        KZSprite* shown = keep.get();
         // The list belongs to this scene: while it can be locked, the scene is there too.
         if (auto icons = pending.lock()) {
-            auto it = icons->find(icon);
+            auto it = icons->find(shown);
             if (it != icons->end()) {
                 const std::string wanted = it->second;
                 icons->erase(it);
-                showIcon(icon, wanted, box);
-                icon->setVisible(true);
-                if (!PictureFiles::imageLoaded(wanted) && icon->getParent() != nullptr) {
-                    markUnavailable(baseOf(icon->getParent())->getUserString());
+                showIcon(shown, wanted, box);
+                shown->setVisible(true);
+                if (!PictureFiles::imageLoaded(wanted) && shown->getParent() != nullptr) {
+                    markUnavailable(baseOf(shown->getParent())->getUserString());
                 }
             }
         }
-        icon->release();
     });
 }
 
