@@ -23,6 +23,7 @@
 #include "engine/platform/MainThread.h"
 #include "engine/platform/SettingsStore.h"
 #include "framework/utils/KZUtils.h"
+#include "host/HostText.h"
 #include "host/detail/Process.h"
 
 #ifndef PIXELART_VERSION
@@ -52,38 +53,6 @@ std::string envOr(const char* name, const std::string& fallback) {
     return value != nullptr && *value != '\0' ? std::string(value) : fallback;
 }
 
-/// Percent-encodes every byte outside the unreserved set and `keep`.
-std::string percentEncode(const std::string& text, const char* keep) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved || (c > 0x20 && c < 0x7f && std::strchr(keep, c) != nullptr)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string percentDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string homeFolder() {
     return envOr("HOME", "/tmp");
 }
@@ -106,11 +75,6 @@ std::string picturesFolder() {
         }
     }
     return homeFolder() + "/Pictures";
-}
-
-std::string fileNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string localStamp() {
@@ -281,10 +245,6 @@ int sdlDropWatch(void* /*userdata*/, SDL_Event* event) {
         });
     }
     return 1;
-}
-
-std::string escapeReminder(const std::string& text) {
-    return percentEncode(text, " !\"#$&'()*+,/:;<=>?@[\\]^`{|}");
 }
 
 bool interfaceUp(bool wirelessOnly) {
@@ -511,20 +471,13 @@ std::string DesktopHost::albumFolder() {
 }
 
 std::string DesktopHost::mailtoUrl(const std::string& to, const std::string& subject, const std::string& body) {
-    std::string url = "mailto:" + percentEncode(to, "@");
-    url += "?subject=" + percentEncode(subject, "");
-    url += "&body=" + percentEncode(body, "");
-    return url;
+    return host::mailtoUrl(to, subject, body);
 }
 
 void DesktopHost::openUrl(const std::string& url) {
-    std::string lower;
-    for (char c : url.substr(0, 8)) {
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
     // Only web pages: anything else (a file, a custom scheme, a leading "-" that would read as an option) is
     // refused.
-    if (!KZUtils::startWith(lower, "http://") && !KZUtils::startWith(lower, "https://")) {
+    if (!isWebPageUrl(url)) {
         engine::logError(kTag, "%s: %s", "openUrl", "refused an address that is no web page");
         return;
     }
@@ -572,92 +525,29 @@ std::string DesktopHost::remindersFile() const {
     return engine::FileUtils::getInstance()->getWritablePath() + "notifications.txt";
 }
 
-std::vector<DesktopHost::Reminder> DesktopHost::loadReminders() const {
-    std::vector<Reminder> out;
-    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(remindersFile());
-    if (text.empty()) {
-        return out;
-    }
-    for (const std::string& line : KZUtils::split(text, '\n')) {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        const std::int64_t due = KZUtils::parseInt64(line.substr(0, tab));
-        if (due <= 0) {
-            continue;  // a damaged line
-        }
-        out.push_back({due, percentDecode(line.substr(tab + 1))});
-    }
-    return out;
+std::vector<Reminder> DesktopHost::loadReminders() const {
+    return ReminderFile(remindersFile()).load();
 }
 
 void DesktopHost::saveReminders(const std::vector<Reminder>& reminders) const {
-    std::string text;
-    for (const Reminder& r : reminders) {
-        if (!text.empty()) {
-            text += '\n';
-        }
-        text += std::to_string(static_cast<long long>(r.due)) + "\t" + escapeReminder(r.message);
-    }
-    if (!engine::FileUtils::writeFileAtomically(remindersFile(), text)) {
-        engine::logError(kTag, "%s: %s", "saveReminders", "cannot write the notifications file");
-    }
+    ReminderFile(remindersFile()).save(reminders);
 }
 
 void DesktopHost::addReminder(const std::string& text) {
-    // message "|" delay "|" flag "|" sound; the message may hold a "|" of its own, so the fields are taken from
-    // the right.
-    std::string message = text;
-    std::string delay;
-    size_t bars[3];
-    size_t end = text.size();
-    int found = 0;
-    for (; found < 3; ++found) {
-        const size_t bar = end == 0 ? std::string::npos : text.rfind('|', end - 1);
-        if (bar == std::string::npos) {
-            break;
-        }
-        bars[found] = bar;
-        end = bar;
-    }
-    if (found == 3) {
-        message = text.substr(0, bars[2]);
-        delay = text.substr(bars[2] + 1, bars[1] - bars[2] - 1);
-    } else {
-        message = KZUtils::answerPart(text, 0);
-        delay = KZUtils::answerPart(text, 1);
-    }
-    double seconds = std::strtod(delay.c_str(), nullptr);
-    if (!(seconds >= 0.0 && seconds < 1e9)) {
-        seconds = 0.0;
-    }
-    std::vector<Reminder> reminders = loadReminders();
-    reminders.push_back({static_cast<std::int64_t>(std::time(nullptr)) + static_cast<std::int64_t>(seconds), message});
-    saveReminders(reminders);
+    ReminderFile(remindersFile()).add(text, static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 int DesktopHost::showDueNotifications(std::int64_t nowSeconds) {
-    std::vector<Reminder> reminders = loadReminders();
-    std::vector<Reminder> later;
-    int shown = 0;
+    const std::vector<Reminder> due = ReminderFile(remindersFile()).takeDue(nowSeconds);
     const bool canShow = !detail::findExecutable("notify-send").empty();
-    for (const Reminder& r : reminders) {
-        if (r.due > nowSeconds) {
-            later.push_back(r);
-            continue;
-        }
+    for (const Reminder& r : due) {
         if (canShow) {
             detail::runDetached({"notify-send", std::string("--app-name=") + kAppName, "--", kAppName, r.message});
         } else {
             engine::logDebug(kTag, "%s: %s", "showDueNotifications", "notify-send is not installed");
         }
-        ++shown;
     }
-    if (later.size() != reminders.size()) {
-        saveReminders(later);
-    }
-    return shown;
+    return static_cast<int>(due.size());
 }
 
 std::string DesktopHost::deviceId() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/utils/KZHost.h"
+#include "host/HostText.h"
 
 namespace host {
 
@@ -56,10 +57,7 @@ public:
     static std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body);
 
     /// A reminder kept in the file.
-    struct Reminder {
-        std::int64_t due = 0;
-        std::string message;
-    };
+    using Reminder = host::Reminder;
     std::vector<Reminder> loadReminders() const;
 
 private:
