@@ -239,6 +239,15 @@ try {
     return found;
   }, pattern.source);
   const flushed = () => page.evaluate(() => (Module.persistentStorage ? Module.persistentStorage.flushed() : null));
+  // Runs one part of the walk; an exception fails that part and the walk goes on with the next.
+  const section = async (name, body) => {
+    try {
+      await body();
+    } catch (e) {
+      check(`${name} ran to its end`, false, String(e && e.stack ? e.stack : e));
+    }
+  };
+  let firstVisit = [];
 
   // --- first visit: the gallery -----------------------------------------------------------------------------------
   // The desktop's frames come first, so that its run does not share the machine with the page's start-up.
@@ -262,28 +271,29 @@ try {
     : null));
   figure(`navigation to the gallery drawn with every tile: ${gallery.at.toFixed(0)} ms (grabbed every ~100 ms; ` +
     `first frame at ${firstFrame === null ? '?' : firstFrame.toFixed(0)} ms; wall ${Date.now() - visitStart} ms)`);
-  const firstVisit = responses.slice();
+  firstVisit = responses.slice();
 
   // --- trusted clicks open a picture and colour two cells ---------------------------------------------------------
-  await click(AT.firstTile);
-  const tutorial = await expectScene('tutorial', ref.tutorial);
-  check('a click on the first tile opens the picture under the tutorial', tutorial.ok, describe(tutorial.stats));
-  await click(AT.tutorialClose);
-  await sleep(1000);
-  await click(AT.zoom);
-  const zoomed = await expectScene('zoomed', ref.zoomed);
-  check('a click on the whole picture zooms in', zoomed.ok, describe(zoomed.stats));
-  for (const cell of AT.cells) {
-    await click(cell);
-    await sleep(200);
-  }
-  const coloured = await expectScene('coloured', ref.coloured);
-  check('clicks on two numbered cells colour them as on the desktop', coloured.ok, describe(coloured.stats));
-  const cellPixels = AT.cells.map((cell) => {
-    // A point inside the cell clear of its number: a little left of the centre and up.
-    const [x, y] = toCanvas([cell[0] - 14, cell[1] + 6]);
-    return { before: pixelAt(zoomed.frame, x, y), after: pixelAt(coloured.frame, x, y),
-      desktop: pixelAt(ref.coloured, x, y) };
+  await section('opening and colouring a picture', async () => {
+    await click(AT.firstTile);
+    const tutorial = await expectScene('tutorial', ref.tutorial);
+    check('a click on the first tile opens the picture under the tutorial', tutorial.ok, describe(tutorial.stats));
+    await click(AT.tutorialClose);
+    await sleep(1000);
+    await click(AT.zoom);
+    const zoomed = await expectScene('zoomed', ref.zoomed);
+    check('a click on the whole picture zooms in', zoomed.ok, describe(zoomed.stats));
+    for (const cell of AT.cells) {
+      await click(cell);
+      await sleep(200);
+    }
+    const coloured = await expectScene('coloured', ref.coloured);
+    check('clicks on two numbered cells colour them as on the desktop', coloured.ok, describe(coloured.stats));
+    const cellPixels = AT.cells.map((cell) => {
+      // A point inside the cell clear of its number: a little left of the centre and up.
+      const [x, y] = toCanvas([cell[0] - 14, cell[1] + 6]);
+      return { before: pixelAt(zoomed.frame, x, y), after: pixelAt(coloured.frame, x, y),
+        desktop: pixelAt(ref.coloured, x, y) };
   });
   check('each clicked cell turned from grey to its colour',
     cellPixels.every((p) => Math.max(...p.after.map((c, k) => Math.abs(c - p.desktop[k]))) <= 24 &&
@@ -299,117 +309,135 @@ try {
     Array.isArray(saved) && saved.length === 1 && saved[0].size > 0 && flush1 === true,
     `${JSON.stringify(saved)}, flushed ${flush1}`);
 
+  });
+
   // --- a reload keeps the coloured cells --------------------------------------------------------------------------
-  await page.reload({ waitUntil: 'load' });
-  const again = await expectScene('gallery-again', ref['gallery-again'], { timeout: 60000, masks: [BANNER] });
-  check('after a reload the gallery shows the started picture', again.ok, describe(again.stats));
-  await click(AT.firstTile);
-  const reopened = await expectScene('reopened', ref.reopened);
-  check('after a reload the picture opens with its coloured cells', reopened.ok, describe(reopened.stats));
+  await section('the reload', async () => {
+    await page.reload({ waitUntil: 'load' });
+    const again = await expectScene('gallery-again', ref['gallery-again'], { timeout: 60000, masks: [BANNER] });
+    check('after a reload the gallery shows the started picture', again.ok, describe(again.stats));
+    await click(AT.firstTile);
+    const reopened = await expectScene('reopened', ref.reopened);
+    check('after a reload the picture opens with its coloured cells', reopened.ok, describe(reopened.stats));
+
+  });
 
   // --- a photo given to the file picker becomes an imported picture -----------------------------------------------
-  await page.keyboard.press('Escape');
-  await sleep(2000);
-  await click(AT.importsTab);
-  await sleep(1500);
-  let picked = 'file chooser';
-  try {
-    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), click(AT.addPhoto)]);
-    await chooser.accept([photo]);
-  } catch (e) {
-    // A host that keeps its own file input in the page instead of opening a chooser on the click.
-    const input = await page.$('input[type=file]');
-    if (!input) {
-      throw new Error('the add-a-photo tile opened no file chooser and the page has no file input');
+  await section('the photo import', async () => {
+    await page.keyboard.press('Escape');
+    await sleep(2000);
+    await click(AT.importsTab);
+    await sleep(1500);
+    let picked = 'file chooser';
+    try {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), click(AT.addPhoto)]);
+      await chooser.accept([photo]);
+    } catch (e) {
+      // A host that keeps its own file input in the page instead of opening a chooser on the click.
+      const input = await page.$('#pixelart-photo-input') || await page.$('input[type=file]');
+      if (!input) {
+        throw new Error('the add-a-photo tile opened no file chooser and the page has no file input');
+      }
+      picked = 'file input';
+      await input.uploadFile(photo);
     }
-    picked = 'file input';
-    await input.uploadFile(photo);
-  }
-  const crop = await expectScene('crop', ref.crop);
-  check(`the photo given to the ${picked} shows on the crop page`, crop.ok, describe(crop.stats));
-  await click(AT.importNext);
-  const difficulty = await expectScene('difficulty', ref.difficulty);
-  check('the difficulty page previews the photo as on the desktop', difficulty.ok, describe(difficulty.stats));
-  await click(AT.importNext);
-  const imported = await expectScene('imported', ref.imported, { timeout: 30000 });
-  check('the converted photo opens as a numbered picture', imported.ok, describe(imported.stats));
-  await sleep(500);
-  const importFiles = await findFiles(/importData\/Import\/pic_1\.qm[12]$/);
-  const flush2 = await flushed();
-  check('the imported picture\'s files are in the player\'s folder and flushed',
-    Array.isArray(importFiles) && importFiles.length === 2 && flush2 === true,
-    `${JSON.stringify(importFiles)}, flushed ${flush2}`);
+    const crop = await expectScene('crop', ref.crop);
+    check(`the photo given to the ${picked} shows on the crop page`, crop.ok, describe(crop.stats));
+    await click(AT.importNext);
+    const difficulty = await expectScene('difficulty', ref.difficulty);
+    check('the difficulty page previews the photo as on the desktop', difficulty.ok, describe(difficulty.stats));
+    await click(AT.importNext);
+    const imported = await expectScene('imported', ref.imported, { timeout: 30000 });
+    check('the converted photo opens as a numbered picture', imported.ok, describe(imported.stats));
+    await sleep(500);
+    const importFiles = await findFiles(/importData\/Import\/pic_1\.qm[12]$/);
+    const flush2 = await flushed();
+    check('the imported picture\'s files are in the player\'s folder and flushed',
+      Array.isArray(importFiles) && importFiles.length === 2 && flush2 === true,
+      `${JSON.stringify(importFiles)}, flushed ${flush2}`);
+
+  });
 
   // --- frame time on the colouring screen -------------------------------------------------------------------------
-  const frameWindow = async (name, action) => {
-    const before = await page.evaluate(() => Module.frameStats.frames);
-    const m0 = (await cdp.send('Performance.getMetrics')).metrics;
-    await action();
-    const after = await page.evaluate(() => Module.frameStats.frames);
-    const m1 = (await cdp.send('Performance.getMetrics')).metrics;
-    const metric = (list, key) => list.find((m) => m.name === key)?.value || 0;
-    const frames = after - before;
-    const times = await page.evaluate((n) => Module.frameStats.times.slice(-n), Math.min(frames, 600));
-    times.sort((a, b) => a - b);
-    const at = (q) => times[Math.min(times.length - 1, Math.floor(times.length * q))] || 0;
-    const task = (metric(m1, 'TaskDuration') - metric(m0, 'TaskDuration')) * 1000;
-    figure(`colouring screen, ${name}: ${frames} frames; the game's frame median ${at(0.5).toFixed(2)} ms, ` +
-      `95th percentile ${at(0.95).toFixed(2)} ms, max ${at(1).toFixed(2)} ms; the main thread's busy time per frame ` +
-      `(all tasks, CDP) ${(task / Math.max(frames, 1)).toFixed(2)} ms`);
-    return { frames, p50: at(0.5), task };
-  };
-  await frameWindow('idle for 2 s', () => sleep(2000));
-  const drag = await frameWindow('a 1.5 s drag across the board', async () => {
-    const [x0, y0] = toPage([150, 1000]);
-    const [x1, y1] = toPage([650, 1250]);
-    await page.mouse.move(x0, y0);
-    await page.mouse.down();
-    for (let i = 1; i <= 90; i++) {
-      await page.mouse.move(x0 + (x1 - x0) * i / 90, y0 + (y1 - y0) * i / 90);
-      await sleep(16);
-    }
-    await page.mouse.up();
+  await section('the frame times', async () => {
+    const frameWindow = async (name, action) => {
+      const before = await page.evaluate(() => Module.frameStats.frames);
+      const m0 = (await cdp.send('Performance.getMetrics')).metrics;
+      await action();
+      const after = await page.evaluate(() => Module.frameStats.frames);
+      const m1 = (await cdp.send('Performance.getMetrics')).metrics;
+      const metric = (list, key) => list.find((m) => m.name === key)?.value || 0;
+      const frames = after - before;
+      const times = await page.evaluate((n) => Module.frameStats.times.slice(-n), Math.min(frames, 600));
+      times.sort((a, b) => a - b);
+      const at = (q) => times[Math.min(times.length - 1, Math.floor(times.length * q))] || 0;
+      const task = (metric(m1, 'TaskDuration') - metric(m0, 'TaskDuration')) * 1000;
+      figure(`colouring screen, ${name}: ${frames} frames; the game's frame median ${at(0.5).toFixed(2)} ms, ` +
+        `95th percentile ${at(0.95).toFixed(2)} ms, max ${at(1).toFixed(2)} ms; ` +
+        `the main thread's busy time per frame (all tasks, CDP) ${(task / Math.max(frames, 1)).toFixed(2)} ms`);
+      return { frames, p50: at(0.5), task };
+    };
+    await frameWindow('idle for 2 s', () => sleep(2000));
+    const drag = await frameWindow('a 1.5 s drag across the board', async () => {
+      const [x0, y0] = toPage([150, 1000]);
+      const [x1, y1] = toPage([650, 1250]);
+      await page.mouse.move(x0, y0);
+      await page.mouse.down();
+      for (let i = 1; i <= 90; i++) {
+        await page.mouse.move(x0 + (x1 - x0) * i / 90, y0 + (y1 - y0) * i / 90);
+        await sleep(16);
+      }
+      await page.mouse.up();
   });
   // A sanity bound only: machines are noisy, the figure above is what counts.
   check('frames keep coming while the board is dragged', drag.frames >= 10 && drag.p50 < 200,
     `${drag.frames} frames, median ${drag.p50.toFixed(2)} ms`);
 
+  });
+
   // --- the content server's API on the page's own origin ----------------------------------------------------------
-  const api = (p) => responses.filter((r) => new URL(r.url).pathname === p && r.method === 'POST');
-  for (const p of ['/getatoken', '/checkversion']) {
-    const seen = api(p);
-    const good = seen.filter((r) => new URL(r.url).origin === siteUrl.origin && r.status === 200 &&
-      ['xhr', 'fetch'].includes(r.type) && /"rt"\s*:\s*0/.test(r.body || ''));
-    check(`the portal's ${p} reaches the page's own server through the browser and is answered`, good.length > 0,
-      seen.map((r) => `${r.url} ${r.status} ${r.type} ${(r.body || '').slice(0, 80)}`).join(' | ') || 'no request');
-  }
+  await section('the API requests', async () => {
+    const api = (p) => responses.filter((r) => new URL(r.url).pathname === p && r.method === 'POST');
+    for (const p of ['/getatoken', '/checkversion']) {
+      const seen = api(p);
+      const good = seen.filter((r) => new URL(r.url).origin === siteUrl.origin && r.status === 200 &&
+        ['xhr', 'fetch'].includes(r.type) && /"rt"\s*:\s*0/.test(r.body || ''));
+      check(`the portal's ${p} reaches the page's own server through the browser and is answered`, good.length > 0,
+        seen.map((r) => `${r.url} ${r.status} ${r.type} ${(r.body || '').slice(0, 80)}`).join(' | ') || 'no request');
+    }
+
+  });
 
   // --- download of the first visit --------------------------------------------------------------------------------
-  let gzipped = 0;
-  let raw = 0;
-  let images = 0;
-  let imageBytes = 0;
-  const lines = [];
-  const seenUrls = new Set();
-  for (const r of firstVisit) {
-    if (r.method !== 'GET' || seenUrls.has(r.url) || new URL(r.url).origin !== siteUrl.origin) {
-      continue;
+  await section('the download figure', async () => {
+    let gzipped = 0;
+    let raw = 0;
+    let images = 0;
+    let imageBytes = 0;
+    const lines = [];
+    const seenUrls = new Set();
+    for (const r of firstVisit) {
+      if (r.method !== 'GET' || seenUrls.has(r.url) || new URL(r.url).origin !== siteUrl.origin) {
+        continue;
+      }
+      seenUrls.add(r.url);
+      const body = Buffer.from(await (await fetch(r.url)).arrayBuffer());
+      if (r.contentType.startsWith('image/')) {
+        images++;
+        imageBytes += body.length;
+        continue;
+      }
+      const packed = zlib.gzipSync(body, { level: 9 }).length;
+      raw += body.length;
+      gzipped += packed;
+      const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+      lines.push(`${new URL(r.url).pathname} ${kb(body.length)} -> ${kb(packed)}`);
     }
-    seenUrls.add(r.url);
-    const body = Buffer.from(await (await fetch(r.url)).arrayBuffer());
-    if (r.contentType.startsWith('image/')) {
-      images++;
-      imageBytes += body.length;
-      continue;
-    }
-    const packed = zlib.gzipSync(body, { level: 9 }).length;
-    raw += body.length;
-    gzipped += packed;
-    lines.push(`${new URL(r.url).pathname} ${(body.length / 1024).toFixed(0)} KB -> ${(packed / 1024).toFixed(0)} KB`);
-  }
-  figure(`first-visit download without the catalogue images: ${(gzipped / 1048576).toFixed(2)} MB gzipped ` +
-    `(${(raw / 1048576).toFixed(2)} MB raw): ${lines.join(', ')}`);
-  figure(`images fetched by the first visit's gallery: ${images} files, ${(imageBytes / 1024).toFixed(0)} KB`);
+    figure(`first-visit download without the catalogue images: ${(gzipped / 1048576).toFixed(2)} MB gzipped ` +
+      `(${(raw / 1048576).toFixed(2)} MB raw): ${lines.join(', ')}`);
+    figure(`images fetched by the first visit's gallery: ${images} files, ${(imageBytes / 1024).toFixed(0)} KB`);
+
+  });
 
   check('the console shows no error', consoleErrors.length === 0, consoleErrors.slice(0, 8).join(' | '));
 
