@@ -436,32 +436,12 @@ void DesktopHost::openCamera(int type) {
 }
 
 void DesktopHost::messageBox(int type, int code, const std::string& text) {
-    std::vector<std::string> parts = KZUtils::split(text, '|');
-    std::string title = kAppName;
-    std::string message = text;
-    std::vector<std::string> buttons;
-    if (code == 27) {
-        title = parts[0];
-        message = parts.size() > 1 ? parts[1] : "";
-        for (size_t i = 2; i < parts.size() && buttons.size() < 3; ++i) {
-            buttons.push_back(parts[i]);
-        }
-        if (buttons.empty()) {
-            buttons.push_back("OK");
-        }
-    } else {
-        if (parts.size() >= 2) {
-            title = parts[0];
-            message = text.substr(parts[0].size() + 1);
-        }
-        buttons = code == 3 ? std::vector<std::string>{"Yes", "No"} : std::vector<std::string>{"OK"};
-    }
-    const int choice = showBox(title, message, buttons);
+    const MessageBoxRequest box = parseMessageBox(code, text, kAppName);
+    const int choice = showBox(box.title, box.message, box.buttons);
     if (choice < 0) {
         return;  // no box could be shown; logged
     }
-    std::string answer = code == 3 ? (choice == 0 ? "1" : "0") : std::to_string(choice + 1);
-    KZUtils::cppcallback(type, answer, type);
+    KZUtils::cppcallback(type, messageBoxAnswer(code, choice), type);
 }
 
 std::string DesktopHost::albumFolder() {

@@ -63,6 +63,32 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+MessageBoxRequest parseMessageBox(int code, const std::string& text, const std::string& defaultTitle) {
+    std::vector<std::string> parts = KZUtils::split(text, '|');
+    MessageBoxRequest box{defaultTitle, text, {}};
+    if (code == 27) {
+        box.title = parts[0];
+        box.message = parts.size() > 1 ? parts[1] : "";
+        for (size_t i = 2; i < parts.size() && box.buttons.size() < 3; ++i) {
+            box.buttons.push_back(parts[i]);
+        }
+        if (box.buttons.empty()) {
+            box.buttons.push_back("OK");
+        }
+    } else {
+        if (parts.size() >= 2) {
+            box.title = parts[0];
+            box.message = text.substr(parts[0].size() + 1);
+        }
+        box.buttons = code == 3 ? std::vector<std::string>{"Yes", "No"} : std::vector<std::string>{"OK"};
+    }
+    return box;
+}
+
+std::string messageBoxAnswer(int code, int choice) {
+    return code == 3 ? (choice == 0 ? "1" : "0") : std::to_string(choice + 1);
+}
+
 std::vector<Reminder> ReminderFile::load() const {
     std::vector<Reminder> out;
     const std::string text = engine::FileUtils::getInstance()->getStringFromFile(path_);

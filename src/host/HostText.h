@@ -21,6 +21,18 @@ bool isWebPageUrl(const std::string& url);
 /// The part after the last "/".
 std::string fileNameOf(const std::string& path);
 
+/// What a message box call-out (3 yes/no, 7 one button, 27 up to three buttons) shows.
+struct MessageBoxRequest {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;
+};
+/// The box of the call-out's text (title "|" message, or message; for 27 also the buttons); `defaultTitle` when the
+/// text has none.
+MessageBoxRequest parseMessageBox(int code, const std::string& text, const std::string& defaultTitle);
+/// The answer the game hears for the chosen button (0-based): "1"/"0" for yes/no, else the button's number.
+std::string messageBoxAnswer(int code, int choice);
+
 /// A local notification waiting for its time: seconds since 1970 and the text.
 struct Reminder {
     std::int64_t due = 0;

@@ -224,29 +224,9 @@ std::string WebHost::photoReceived(const std::string& name, const unsigned char*
 }
 
 void WebHost::messageBox(int type, int code, const std::string& text) {
-    std::vector<std::string> parts = KZUtils::split(text, '|');
-    std::string title = kAppName;
-    std::string message = text;
-    std::vector<std::string> buttons;
-    if (code == 27) {
-        title = parts[0];
-        message = parts.size() > 1 ? parts[1] : "";
-        for (size_t i = 2; i < parts.size() && buttons.size() < 3; ++i) {
-            buttons.push_back(parts[i]);
-        }
-        if (buttons.empty()) {
-            buttons.push_back("OK");
-        }
-    } else {
-        if (parts.size() >= 2) {
-            title = parts[0];
-            message = text.substr(parts[0].size() + 1);
-        }
-        buttons = code == 3 ? std::vector<std::string>{"Yes", "No"} : std::vector<std::string>{"OK"};
-    }
-    MessageBoxDialog::show(title, message, buttons, [type, code](int choice) {
-        const std::string answer = code == 3 ? (choice == 0 ? "1" : "0") : std::to_string(choice + 1);
-        KZUtils::cppcallback(type, answer, type);
+    const MessageBoxRequest box = parseMessageBox(code, text, kAppName);
+    MessageBoxDialog::show(box.title, box.message, box.buttons, [type, code](int choice) {
+        KZUtils::cppcallback(type, messageBoxAnswer(code, choice), type);
     });
 }
 

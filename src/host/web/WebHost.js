@@ -78,7 +78,7 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  webhost_page_install__deps : [ '$webHostPage', 'malloc', 'free', '$allocateUTF8' ],
+  webhost_page_install__deps : [ '$webHostPage', 'malloc', 'free' ],
   webhost_page_install : function() {
     var page = webHostPage;
     if (page.photoInput) {
