@@ -40,17 +40,27 @@ if [ ! -f tests/web/node_modules/.package-lock.json ] ||
     (cd tests/web && npm ci --no-audit --no-fund >/dev/null)
 fi
 
-# The browser's HttpClient in a page of its own beside the game's.
-stage "building the HttpClient check page"
+# The check programs of tests/web/native/ as pages of their own beside the game's, linked with every library of the
+# web build (the linker takes from them only what a check uses, in any order).
+stage "building the check pages"
 checks=build/web/checks
+rm -rf "$checks"
 mkdir -p "$checks"
-NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O1 -Wall -Wextra -Werror -Isrc tests/web/native/HttpClientCheck.cpp \
-    build/web/src/engine/network/libengine_network.a build/web/src/engine/libengine_platform.a \
-    build/web/src/engine/libengine_base.a build/web-deps/prefix/lib/libpng16.a build/web-deps/prefix/lib/libz.a \
-    build/web-deps/prefix/lib/libjpeg.a build/web-deps/prefix/lib/libsqlite3.a -sFETCH -lidbfs.js \
-    -sENVIRONMENT=web -o "$checks/http.js"
+mapfile -t libraries < <(find build/web/src -name '*.a' | sort)
+libraries+=(build/web-deps/prefix/lib/*.a)
+check_page() {
+    local name="$1" source="$2"; shift 2
+    NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O1 -Wall -Wextra -Werror -Isrc "$source" "${libraries[@]}" \
+        -sFETCH -lidbfs.js -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 '-sEXPORTED_RUNTIME_METHODS=["ccall","FS"]' \
+        "$@" -o "$checks/$name.js"
+}
+check_page http tests/web/native/HttpClientCheck.cpp
 printf '<!doctype html>\n<meta charset="utf-8">\n<title>HttpClient check</title>\n<script src="http.js"></script>\n' \
     >"$checks/http.html"
+if [ -f tests/web/native/WebHostCheck.cpp ]; then
+    check_page webhost tests/web/native/WebHostCheck.cpp --js-library src/host/web/WebHost.js
+    cp tests/web/native/webhost.html "$checks/"
+fi
 
 # What the server serves: the site as web.sh wrote it, with the check page under checks/ (hard links: no copying, and
 # the site folder itself stays as any static server would get it).
@@ -87,9 +97,9 @@ stage "the game's page in Chromium, served by pixelart-server at $address"
 node tests/web/web-test.mjs --site "$address" --desktop "$desktop/apps/pixelart/pixelart" --out "$out" \
     --http-check "${address}checks/http.html?site=/" || status=$?
 
-if [ -f tests/web/webhost-test.mjs ]; then
-    stage "the web host's check"
-    node tests/web/webhost-test.mjs "$address" || status=$?
+if [ -f "$checks/webhost.html" ]; then
+    stage "the web host's check page"
+    node tests/web/webhost-test.mjs "${address}checks/webhost.html" || status=$?
 fi
 stage "done, status $status; frames and diffs in out/web-test/"
 exit $status
