@@ -20,7 +20,7 @@
 
 // The page side, in web/WebHost.js.
 extern "C" {
-void webhost_page_install();
+void webhost_page_install(double maxBytes);
 void webhost_page_uninstall();
 void webhost_open_picker(int camera);
 void webhost_save_file(const char* name, const unsigned char* bytes, int size, const char* message, int offerShare);
@@ -91,7 +91,7 @@ WebHost* WebHost::install() {
     s_instance = new WebHost();
     KZUtils::setHost(s_instance);
     KZUtils::setAdsSwitchedOff(true);
-    webhost_page_install();
+    webhost_page_install(static_cast<double>(kMaxPhotoBytes));
     s_instance->showDueNotifications(std::time(nullptr));
     // The rest wait for their time in the page's timers.
     const std::int64_t now = std::time(nullptr);
@@ -132,9 +132,15 @@ void WebHost::actionVoid(int code, const std::string& text) {
         case 8:
             share(text);
             break;
-        case 17:
+        case 17: {
             download(text, "", false);
+            // The download is the album's copy; the one in memory would only pile up.
+            const std::string album = albumFolder();
+            if (!album.empty() && KZUtils::startWith(text, album) && text.find("/..") == std::string::npos) {
+                engine::FileUtils::removeFile(text);
+            }
             break;
+        }
         case 49:
             webhost_clear_timers();
             ReminderFile(remindersFile()).save({});

@@ -136,12 +136,18 @@ try {
     JSON.stringify(await fileBytes(got.text)) === '[255,216,255,224,1,2,3]', JSON.stringify(all));
 
   // --- share -----------------------------------------------------------------------------------------------------
+  const waitDownload = async (name) => {
+    for (let i = 0; i < 50; i++) {
+      // Chromium writes a download under a temporary name and renames it when complete.
+      if (fs.existsSync(path.join(downloads, name))) {
+        return true;
+      }
+      await sleep(100);
+    }
+    return false;
+  };
   const shared = await call('check_share_picture', 'string', ['string'], ['Look at this']);
-  let downloaded = '';
-  for (let i = 0; i < 50 && !downloaded; i++) {
-    await sleep(100);
-    downloaded = fs.readdirSync(downloads).find((f) => f === 'share.png') || '';
-  }
+  const downloaded = await waitDownload('share.png');
   const decoded = !downloaded ? {} : await page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -162,6 +168,12 @@ try {
     rec.shared[0].name === 'share.png' && rec.shared[0].type === 'image/png' &&
     rec.shared[0].size === fs.statSync(path.join(downloads, 'share.png')).size &&
     rec.shared[0].text === 'Look at this', JSON.stringify(rec.shared));
+
+  const album = await call('check_add_to_album', 'string', [], []);
+  check('adding to the album downloads the picture and drops the copy in memory',
+    album.endsWith('/album-pic.png') && (await waitDownload('album-pic.png')) &&
+    fs.statSync(path.join(downloads, 'album-pic.png')).size === fs.statSync(path.join(downloads, 'share.png')).size &&
+    !(await page.evaluate((f) => FS.analyzePath(f).exists, album)), album);
 
   // --- web pages and e-mail --------------------------------------------------------------------------------------
   for (const u of ['https://example.org/a b?q=1#top', 'javascript:alert(1)', 'file:///etc/passwd', 'HTTP://Example.org/']) {

@@ -8,6 +8,8 @@ mergeInto(LibraryManager.library, {
     onDragOver : null,
     onDrop : null,
     timers : [],
+    maxBytes : 0,
+    onPageDrop : null,
     // setTimeout's longest wait is about 24.8 days; longer ones are waited for in steps.
     longestWait : 2000000,
 
@@ -17,6 +19,10 @@ mergeInto(LibraryManager.library, {
 
     // Hands the file's bytes and name to the host, which writes them and answers the game.
     deliver : function(file) {
+      if (file.size > webHostPage.maxBytes) {
+        console.log('web host: a photo of ' + file.size + ' bytes is too large');
+        return;
+      }
       file.arrayBuffer().then(
           function(buffer) {
             var bytes = new Uint8Array(buffer);
@@ -79,11 +85,12 @@ mergeInto(LibraryManager.library, {
   },
 
   webhost_page_install__deps : [ '$webHostPage', 'malloc', 'free' ],
-  webhost_page_install : function() {
+  webhost_page_install : function(maxBytes) {
     var page = webHostPage;
     if (page.photoInput) {
       return;
     }
+    page.maxBytes = maxBytes;
     page.photoInput = page.makeInput('pixelart-photo-input', false);
     page.cameraInput = page.makeInput('pixelart-camera-input', true);
     page.canvas = Module['canvas'] || document.querySelector('canvas');
@@ -112,6 +119,14 @@ mergeInto(LibraryManager.library, {
       page.canvas.addEventListener('dragover', page.onDragOver);
       page.canvas.addEventListener('drop', page.onDrop);
     }
+    // A file that misses the canvas must not make the browser leave the game to show it.
+    page.onPageDrop = function(event) {
+      if (event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types || [], 'Files') >= 0) {
+        event.preventDefault();
+      }
+    };
+    window.addEventListener('dragover', page.onPageDrop);
+    window.addEventListener('drop', page.onPageDrop);
   },
 
   webhost_page_uninstall__deps : [ '$webHostPage' ],
@@ -121,6 +136,8 @@ mergeInto(LibraryManager.library, {
       page.canvas.removeEventListener('dragover', page.onDragOver);
       page.canvas.removeEventListener('drop', page.onDrop);
     }
+    window.removeEventListener('dragover', page.onPageDrop);
+    window.removeEventListener('drop', page.onPageDrop);
     [page.photoInput, page.cameraInput].forEach(function(input) {
       if (input && input.parentNode) {
         input.parentNode.removeChild(input);

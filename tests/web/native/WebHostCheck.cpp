@@ -1,7 +1,8 @@
 // The browser's host (src/host/WebHost.cpp and web/WebHost.js) in a page of its own, driven by
 // tests/web/webhost-test.mjs: the page calls the check_* functions below through Module.ccall and reads what the
 // game would have heard from window.webHostCheck. The bridge's pending callbacks need the scheduler's ticks, so the
-// page runs a main loop of scheduler steps (no GL, no scene).
+// page runs a main loop of scheduler steps (no GL, no scene). Built with em++ against the browser build's libraries
+// (host and what it links) and --js-library src/host/web/WebHost.js, beside tests/web/native/webhost.html.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -35,6 +36,14 @@ std::string& returned() {
     return text;
 }
 
+/// A 3 x 2 RGBA picture: red, green, blue / white, black, half-transparent grey.
+bool writePicture(const std::string& file) {
+    const std::vector<std::uint8_t> pixels = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                                              255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128};
+    engine::Image image;
+    return image.initWithRawData(3, 2, engine::Image::PixelFormat::RGBA8888, pixels) && image.saveToFile(file);
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,19 +58,27 @@ EMSCRIPTEN_KEEPALIVE void check_select_photo(int code, int camera) {
     }
 }
 
-/// Writes a 3 x 2 RGBA picture (red, green, blue / white, black, half-transparent grey) to the host's temporary
-/// folder and shares it with the message, as the share screen does. Returns the file.
+/// Shares a 3 x 2 RGBA picture (see writePicture) from the host's temporary folder with the message, as the share
+/// screen does. Returns the file.
 EMSCRIPTEN_KEEPALIVE const char* check_share_picture(const char* message) {
-    const std::vector<std::uint8_t> pixels = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
-                                              255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128};
-    engine::Image image;
-    const std::string file = KZUtils::callaction_retstr(40, "") + "share.png";
-    if (!image.initWithRawData(3, 2, engine::Image::PixelFormat::RGBA8888, pixels) || !image.saveToFile(file)) {
+    returned() = KZUtils::callaction_retstr(40, "") + "share.png";
+    if (!writePicture(returned())) {
         returned().clear();
-        return returned().c_str();
+    } else {
+        KZUtils::sharePhoto("", returned(), message);
     }
-    KZUtils::sharePhoto("", file, message);
-    returned() = file;
+    return returned().c_str();
+}
+
+/// Puts the picture into the album folder and hands it to the album, as saving to the photo album does. Returns
+/// the file.
+EMSCRIPTEN_KEEPALIVE const char* check_add_to_album() {
+    returned() = KZUtils::callaction_retstr(5, "") + "album-pic.png";
+    if (!writePicture(returned())) {
+        returned().clear();
+    } else {
+        KZUtils::callaction_void(17, returned());
+    }
     return returned().c_str();
 }
 
