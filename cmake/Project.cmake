@@ -11,6 +11,15 @@ if(PIXELART_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+if(EMSCRIPTEN)
+    # Worker threads are Web Workers sharing the module's memory (the page must be cross-origin isolated). Every
+    # object, the libraries' too, is compiled with -pthread. The pool starts the workers before main, so that a
+    # std::thread begins at once instead of after the main thread next returns to the browser: the texture cache's
+    # loader, the two layout preloaders, the photo conversions and what the libraries start.
+    add_compile_options(-pthread)
+    add_link_options(-pthread -sPTHREAD_POOL_SIZE=8)
+endif()
+
 set(PIXELART_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/resources")
 # Inputs the tests read (photos under photos/); everything a test reads lives in the repository.
 set(PIXELART_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")

@@ -68,6 +68,29 @@ fetch() {
     find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
+# Every library is compiled with the same flags as the app: -pthread because the game's worker threads run as Web
+# Workers, and wasm objects with and without shared memory do not link together; -Os because the first visit
+# downloads all of the module. A change of these settings rebuilds them all.
+DEP_CFLAGS="-Os -pthread"
+# SQLite holds the settings store: serialized mode (it is reached from worker threads too), without what the store
+# never asks for.
+SQLITE_OPTIONS="-DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_JSON
+    -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE
+    -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_TRACE
+    -DSQLITE_DEFAULT_MEMSTATUS=0"
+# FreeType with the drivers of the game's fonts alone (TrueType and CFF-flavoured OpenType), the same hinting and
+# the anti-aliased renderer: the other modules stay out of the link.
+FT_MODULES="autofit_module_class:FT_Module_Class tt_driver_class:FT_Driver_ClassRec cff_driver_class:FT_Driver_ClassRec
+    psaux_module_class:FT_Module_Class psnames_module_class:FT_Module_Class pshinter_module_class:FT_Module_Class
+    sfnt_module_class:FT_Module_Class ft_smooth_renderer_class:FT_Renderer_Class"
+flags_id="flags: $DEP_CFLAGS; sqlite: $SQLITE_OPTIONS; freetype: $FT_MODULES; $(emcc --version | head -n 1)"
+if [ "$(cat "$deps/stamps/flags" 2>/dev/null)" != "$flags_id" ]; then
+    [ -n "$(ls -A "$deps/stamps" 2>/dev/null)" ] && echo "web: compile flags changed: rebuilding the libraries"
+    rm -rf "$deps/stamps" "$prefix" "$deps"/build-*
+    mkdir -p "$deps/stamps" "$prefix/lib/pkgconfig" "$prefix/include"
+    printf '%s' "$flags_id" >"$deps/stamps/flags"
+fi
+
 # step NAME: true when NAME still has to be built (its stamp is missing).
 step() { [ ! -f "$deps/stamps/$1" ]; }
 done_step() { touch "$deps/stamps/$1"; echo "web: built $1"; }
@@ -76,13 +99,12 @@ cmake_dep() {
     local srcdir="$1" builddir="$2"; shift 2
     emcmake cmake -S "$srcdir" -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-        "-DCMAKE_CROSSCOMPILING_EMULATOR=$EMULATOR" -DBUILD_SHARED_LIBS=OFF "$@" >"$builddir.log" 2>&1 \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$EMULATOR" -DBUILD_SHARED_LIBS=OFF \
+        "-DCMAKE_C_FLAGS=$DEP_CFLAGS" "-DCMAKE_CXX_FLAGS=$DEP_CFLAGS" "$@" >"$builddir.log" 2>&1 \
         || { tail -n 30 "$builddir.log"; exit 1; }
     cmake --build "$builddir" -j "$jobs" >>"$builddir.log" 2>&1 || { tail -n 30 "$builddir.log"; exit 1; }
     cmake --install "$builddir" >>"$builddir.log" 2>&1 || { tail -n 30 "$builddir.log"; exit 1; }
 }
-
-DEP_CFLAGS="-O2"
 
 if step sdl2; then
     s=$(fetch libsdl2)
@@ -114,6 +136,7 @@ fi
 
 if step freetype; then
     s=$(fetch freetype)
+    for m in $FT_MODULES; do echo "FT_USE_MODULE( ${m#*:}, ${m%%:*} )"; done >"$s/include/freetype/config/ftmodule.h"
     cmake_dep "$s" "$deps/build-freetype" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
         -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON
     done_step freetype
@@ -134,7 +157,8 @@ if step sqlite; then
     (cd "$b" && "$s/configure" >"$deps/build-sqlite.log" 2>&1 && make sqlite3.c >>"$deps/build-sqlite.log" 2>&1) \
         || { tail -n 30 "$deps/build-sqlite.log"; exit 1; }
     amalg="$b/sqlite3.c"
-    emcc $DEP_CFLAGS -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c "$amalg" -o "$b/sqlite3.o"
+    # shellcheck disable=SC2086
+    emcc $DEP_CFLAGS $SQLITE_OPTIONS -c "$amalg" -o "$b/sqlite3.o"
     emar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite3.o"
     cp "$(dirname "$amalg")/sqlite3.h" "$(dirname "$amalg")/sqlite3ext.h" "$prefix/include/"
     printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: sqlite3\nDescription: SQLite\nVersion: 3.40.1\nLibs: -L${libdir} -lsqlite3\nCflags: -I${includedir}\n' \
@@ -166,6 +190,45 @@ if step fribidi; then
     done_step fribidi
 fi
 
+if step cryptopp; then
+    s=$(fetch libcrypto++)
+    # The cross makefile with emcc finds no known CPU, so it builds the portable C++ code alone; no assembly.
+    (cd "$s" && make -f GNUmakefile-cross clean >/dev/null 2>&1
+     emmake make -f GNUmakefile-cross -j "$jobs" static CXX=em++ AR=emar RANLIB=emranlib \
+        CXXFLAGS="$DEP_CFLAGS -DNDEBUG -DCRYPTOPP_DISABLE_ASM" >"$deps/build-cryptopp.log" 2>&1 \
+        && make -f GNUmakefile-cross install-lib PREFIX="$prefix" >>"$deps/build-cryptopp.log" 2>&1) \
+        || { tail -n 30 "$deps/build-cryptopp.log"; exit 1; }
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: libcrypto++\nDescription: Crypto++\nVersion: 8.7.0\nLibs: -L${libdir} -lcryptopp\nCflags: -I${includedir}\n' \
+        "$prefix" >"$prefix/lib/pkgconfig/libcrypto++.pc"
+    done_step cryptopp
+fi
+
+if step minizip; then
+    # Debian builds minizip from zlib's source: its contrib/minizip, compiled here as one small static library.
+    s=$(fetch zlib)/contrib/minizip
+    b="$deps/build-minizip"; rm -rf "$b"; mkdir -p "$b" "$prefix/include/minizip"
+    for f in ioapi unzip zip; do
+        emcc $DEP_CFLAGS -DUSE_FILE32API -I"$prefix/include" -c "$s/$f.c" -o "$b/$f.o" 2>>"$deps/build-minizip.log" \
+            || { tail -n 30 "$deps/build-minizip.log"; exit 1; }
+    done
+    emar rcs "$prefix/lib/libminizip.a" "$b"/*.o
+    cp "$s/ioapi.h" "$s/unzip.h" "$s/zip.h" "$s/crypt.h" "$prefix/include/minizip/"
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: minizip\nDescription: zip files\nVersion: 1.2.13\nRequires: zlib\nLibs: -L${libdir} -lminizip\nCflags: -I${includedir}/minizip\n' \
+        "$prefix" >"$prefix/lib/pkgconfig/minizip.pc"
+    done_step minizip
+fi
+
+if step sdl2_mixer; then
+    s=$(fetch libsdl2-mixer)
+    # The game's sounds are MP3 and Ogg Vorbis: the built-in decoders for those two (and WAVE), nothing loaded
+    # at run time.
+    cmake_dep "$s" "$deps/build-sdl2-mixer" -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
+        -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
+        -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVPACK=OFF \
+        -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
+    done_step sdl2_mixer
+fi
+
 echo "web: libraries ready in build/web-deps"
 
 # Emscripten brings GL ES 2.0 and EGL itself: the engine's pkg-config look-ups find empty entries for them.
@@ -178,16 +241,22 @@ done
 build="$root/build/web"
 site="$build/site"
 export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-if [ ! -f "$build/build.ninja" ]; then
-    emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIXELART_WERROR=ON \
-        -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "-DCMAKE_CROSSCOMPILING_EMULATOR=$EMULATOR" \
-        >"$build.configure.log" 2>&1 || { tail -n 40 "$build.configure.log"; exit 1; }
+# Optimised for size: the first visit downloads the whole module.
+configure=(-G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DPIXELART_WERROR=ON -DCMAKE_FIND_ROOT_PATH="$prefix"
+    -DCMAKE_PREFIX_PATH="$prefix" "-DCMAKE_CROSSCOMPILING_EMULATOR=$EMULATOR")
+# Configured again only when the options changed (CMake re-runs itself when its own files change).
+if [ ! -f "$build/build.ninja" ] || [ "$(cat "$build/.configured-with" 2>/dev/null)" != "${configure[*]}" ]; then
+    emcmake cmake -S "$root" -B "$build" "${configure[@]}" >"$build.configure.log" 2>&1 \
+        || { tail -n 40 "$build.configure.log"; exit 1; }
+    printf '%s' "${configure[*]}" >"$build/.configured-with"
 fi
-cmake --build "$build" -j "$jobs" --target pixelart engine_network
-rm -rf "$site"; mkdir -p "$site"
-cp "$build/apps/pixelart/index.html" "$build/apps/pixelart/pixelart.js" "$build/apps/pixelart/pixelart.wasm" \
-    "$build/apps/pixelart/pixelart.data" "$site/"
-echo "web: the page is in build/web/site/ (index.html, pixelart.js, pixelart.wasm, pixelart.data)"
+cmake --build "$build" -j "$jobs" --target pixelart
+app="$build/apps/pixelart"
+rm -rf "$site"; mkdir -p "$site/resources"
+cp "$app/index.html" "$app/pixelart.js" "$app/pixelart.wasm" "$app/pixelart.worker.js" "$app/pixelart.data" "$site/"
+# The files the game fetches as it reads them (the catalogue's images), as plain files where the listing says.
+sed 's/ [0-9]*$//' "$app/ondemand.txt" | (cd "$root/resources" && xargs -r -d '\n' cp --parents -t "$site/resources")
+echo "web: the page is in build/web/site/ (index.html, pixelart.js, .wasm, .worker.js, .data and resources/)"
 
 if [ "$serve" = 1 ]; then
     exec python3 "$root/scripts/web-serve.py" "$site" --port "$port"

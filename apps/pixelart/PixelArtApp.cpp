@@ -4,7 +4,11 @@
 
 #include "engine/director/Director.h"
 #include "engine/director/EventListener.h"
+#ifdef __EMSCRIPTEN__
+#include "host/WebHost.h"
+#else
 #include "host/DesktopHost.h"
+#endif
 
 #ifndef PIXELART_SOURCE_RESOURCES
 #define PIXELART_SOURCE_RESOURCES "resources"
@@ -100,7 +104,11 @@ bool PixelArtApp::applicationDidFinishLaunching() {
     if (isDeveloperScene()) {
         return launchShowcase();
     }
+#ifdef __EMSCRIPTEN__
+    host::WebHost::install();
+#else
     host::DesktopHost::install();
+#endif
     return AppDelegate::applicationDidFinishLaunching();
 }
 

@@ -37,7 +37,6 @@ constexpr const char* kWhiteCell = "game/p001_mainScene/pixWhite.png";
 constexpr const char* kHoldOuter = "game/UI/draw/hold02.png";
 constexpr const char* kHoldInner = "game/UI/draw/hold01.png";
 constexpr const char* kTutorialSeenKey = "popedTutorialDialog";
-constexpr uint8_t kWrongShownFrom = 51;  // a cell at or above this opacity shows a colour
 constexpr uint8_t kHighlightOpacity = 127;
 const Color3B kHighlightGrey{166, 166, 166};
 

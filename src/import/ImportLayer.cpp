@@ -224,7 +224,7 @@ void ImportLayer::initCropPage() {
         return stage_ == Stage::Crop;
     };
     sprite->setOnWillMoveTo(keepCovering);
-    sprite->setOnMoving([this, keepCovering](engine::Node* node, framework::KZTouchEvent& event) {
+    sprite->setOnMoving([keepCovering](engine::Node* node, framework::KZTouchEvent& event) {
         framework::KZTouchEvent limited = event;
         limited.x = node->getPosition().x;
         limited.y = node->getPosition().y;

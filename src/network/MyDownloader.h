@@ -11,12 +11,13 @@
 
 namespace network {
 
-/// File transfers over HTTP(S) with libcurl, each on a worker thread of this downloader: a header-only size query,
-/// and a download into "<path>.temp" that resumes from the size of an existing ".temp" with a byte range, reports
-/// progress, gives up on a slow or silent server and verifies certificates and host names for https. Results
-/// (progress, success, error) are handed to the main thread through the run-on-main-thread queue and dropped when
-/// the downloader went meanwhile. One transfer at a time: starting one waits for the previous worker to end.
-/// Destroying the downloader cuts off its transfer and waits for the worker. Start transfers from the main thread.
+/// File transfers over HTTP(S) with libcurl, each on a worker thread of this downloader (in the browser the
+/// browser's fetch carries them on the page's main thread instead, with the same callbacks; see MyDownloaderWeb.cpp): a
+/// header-only size query, and a download into "<path>.temp" that resumes from the size of an existing ".temp" with a
+/// byte range, reports progress, gives up on a slow or silent server and verifies certificates and host names for
+/// https. Results (progress, success, error) are handed to the main thread through the run-on-main-thread queue and
+/// dropped when the downloader went meanwhile. One transfer at a time: starting one waits for the previous worker to
+/// end. Destroying the downloader cuts off its transfer and waits for the worker. Start transfers from the main thread.
 class MyDownloader : public std::enable_shared_from_this<MyDownloader> {
 public:
     enum class ErrorCode {
@@ -106,8 +107,9 @@ public:
     /// True while a worker transfer runs.
     bool isBusy() const { return busy_; }
 
-    /// One download's worker state (internal).
+    /// One download's worker state, and the browser's queue of them (internal).
     struct Transfer;
+    struct WebState;
 
 private:
     bool prepareDownload(const std::string& url, const std::string& path, const std::string& customId, bool resume,
@@ -127,6 +129,8 @@ private:
     std::int64_t maxFileSize_ = 0;
 
     std::thread worker_;
+    // The browser's transfers (MyDownloaderWeb.cpp): the one in progress and those waiting for it.
+    std::shared_ptr<WebState> web_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> busy_{false};
 };

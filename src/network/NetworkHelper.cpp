@@ -33,7 +33,11 @@ std::string NetworkHelper::serverAddress() {
         return s_server;
     }
     std::string stored = engine::SettingsStore::getInstance()->getStringForKey("serverAddress", "");
-    return stored.empty() ? build::kServerAddress : stored;
+    if (!stored.empty()) {
+        return stored;
+    }
+    // A build without an address of its own (the browser's) asks the site the page came from.
+    return build::kServerAddress[0] != '\0' ? std::string(build::kServerAddress) : engine::HttpClient::pageOrigin();
 }
 
 void NetworkHelper::sendRequest(const std::string& url, const engine::HttpCallback& callback,

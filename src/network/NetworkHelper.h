@@ -22,7 +22,8 @@ public:
     using RequestCallback = std::function<void(int code, const engine::JsonValue& json)>;
 
     /// The server's base address (scheme and host, no trailing "/"). Empty means the settings key "serverAddress"
-    /// when set, else this build's setting (https). Tests point it at a local server.
+    /// when set, else this build's setting (https; empty in the browser build, which asks the site the page came
+    /// from). Tests point it at a local server.
     static std::string s_server;
     /// The base address in force.
     static std::string serverAddress();

@@ -21,6 +21,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/Language.h"
+#include "engine/platform/OnDemandFiles.h"
 #include "engine/platform/PersistentStorage.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
@@ -313,6 +314,8 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
     files->setApplicationName(identity.name);
     if (const std::string resources = findResourcesDir(options, identity); !resources.empty()) {
         files->setResourceRoot(resources);
+        // The browser build fetches the files its listing names from the site's copy of the resources folder.
+        OnDemandFiles::install(resources, OnDemandFiles::siteFetcher(identity.resourcesFolder + "/"));
     } else {
         logError("app", "no resources folder found; --resources DIR names one");
     }

@@ -317,4 +317,8 @@ int HttpClient::pendingRequests() const {
     return worker_->unfinished;
 }
 
+std::string HttpClient::pageOrigin() {
+    return {};
+}
+
 }  // namespace engine

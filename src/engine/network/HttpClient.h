@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -18,6 +19,9 @@ class HttpClient {
 public:
     static HttpClient* getInstance();
     static void destroyInstance();
+    /// Where the page came from ("http://127.0.0.1:8765") in the browser build, whose requests go back to that
+    /// site; empty on the desktop.
+    static std::string pageOrigin();
 
     HttpClient();
     ~HttpClient();

@@ -2,8 +2,11 @@
 // worker thread, so answers come in the order the requests were sent), and the answers are handed to the main
 // thread's queue like the desktop's. No thread is involved: the browser runs the transfer and calls back on the
 // page's main thread.
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -15,6 +18,9 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/detail/RequestCheck.h"
 #include "engine/platform/MainThread.h"
+
+// The page's origin as a string the caller frees (a worker's location has the same origin).
+EM_JS(char*, engine_page_origin, (), { return allocateUTF8(location.origin); });
 
 namespace engine {
 
@@ -44,6 +50,42 @@ const char* methodOf(HttpRequest::Type type) {
         default:
             return "GET";
     }
+}
+
+// Header names the browser sets itself and refuses from a page (with a console error each time): the connection's
+// and the body's framing, cookies, the origin and the like.
+bool isBrowsersHeader(std::string_view name) {
+    static const char* const kNames[] = {"accept-charset",
+                                         "accept-encoding",
+                                         "access-control-request-headers",
+                                         "access-control-request-method",
+                                         "connection",
+                                         "content-length",
+                                         "cookie",
+                                         "cookie2",
+                                         "date",
+                                         "dnt",
+                                         "expect",
+                                         "host",
+                                         "keep-alive",
+                                         "origin",
+                                         "referer",
+                                         "set-cookie",
+                                         "te",
+                                         "trailer",
+                                         "transfer-encoding",
+                                         "upgrade",
+                                         "via"};
+    std::string lower(name);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const char* known : kNames) {
+        if (lower == known) {
+            return true;
+        }
+    }
+    return lower.rfind("proxy-", 0) == 0 || lower.rfind("sec-", 0) == 0;
 }
 
 std::vector<std::pair<std::string, std::string>> headersOf(emscripten_fetch_t* fetch) {
@@ -106,7 +148,11 @@ void HttpClient::Worker::startNext() {
         if (colon == std::string::npos || colon == 0) {
             continue;
         }
-        headerStrings.push_back(detail::trimHeaderText(std::string_view(line).substr(0, colon)));
+        const std::string name = detail::trimHeaderText(std::string_view(line).substr(0, colon));
+        if (isBrowsersHeader(name)) {
+            continue;
+        }
+        headerStrings.push_back(name);
         headerStrings.push_back(detail::trimHeaderText(std::string_view(line).substr(colon + 1)));
     }
     headerPointers.clear();
@@ -157,6 +203,13 @@ void HttpClient::Worker::finished(emscripten_fetch_t* fetch) {
 namespace {
 std::unique_ptr<HttpClient> gInstance;
 }  // namespace
+
+std::string HttpClient::pageOrigin() {
+    char* origin = engine_page_origin();
+    std::string out = origin != nullptr ? origin : "";
+    std::free(origin);
+    return out;
+}
 
 HttpClient* HttpClient::getInstance() {
     if (!gInstance) {

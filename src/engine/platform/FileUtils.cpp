@@ -17,6 +17,7 @@
 #include <random>
 
 #include "engine/base/Log.h"
+#include "engine/platform/OnDemandFiles.h"
 #include "engine/platform/PersistentStorage.h"
 
 namespace engine {
@@ -187,6 +188,10 @@ void FileUtils::setWritablePath(const std::string& path) {
 }
 
 bool FileUtils::readFile(const std::string& fullPath, std::string& out) {
+    // A file left out of the start-up download arrives now (see OnDemandFiles).
+    if (!OnDemandFiles::ensure(fullPath)) {
+        return false;
+    }
     int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -557,6 +562,9 @@ long long FileUtils::getFileSize(const std::string& name) const {
     struct stat st {};
     if (full.empty() || !statPath(full, st) || !S_ISREG(st.st_mode)) {
         return -1;
+    }
+    if (const long long listed = OnDemandFiles::pendingSize(full); listed >= 0) {
+        return listed;
     }
     return static_cast<long long>(st.st_size);
 }

@@ -1,4 +1,5 @@
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
 #include <cstdlib>
 #include <string>
@@ -129,7 +130,13 @@ void PersistentStorage::whenReady(std::function<void()> ready) {
 }
 
 void PersistentStorage::changed() {
-    engine_persistent_storage_flush();
+    // The file system and its IndexedDB mount live on the page's main thread; a worker thread's change (a settings
+    // write, an import's files) asks it to write back without waiting for it.
+    if (emscripten_is_main_runtime_thread()) {
+        engine_persistent_storage_flush();
+    } else {
+        emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, engine_persistent_storage_flush);
+    }
 }
 
 }  // namespace engine

@@ -81,17 +81,6 @@ void TextureCache::addImageAsync(const std::string& fileName, std::function<void
         deliver(fullPath, nullptr, std::move(callback), cached);
         return;
     }
-#ifdef __EMSCRIPTEN__
-    // The browser build has no threads (they need a cross-origin isolated page): the file is decoded here, on the
-    // main thread, and the texture still reaches the callback from the next queue drain, as on the desktop.
-    auto image = std::make_shared<Image>();
-    if (!image->initWithImageFile(fullPath)) {
-        logError("render", "texture file \"%s\" cannot be decoded: %s", fullPath.c_str(), image->lastError().c_str());
-        image.reset();
-    }
-    deliver(fullPath, std::move(image), std::move(callback));
-    return;
-#endif
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back({fullPath, std::move(callback)});

@@ -40,6 +40,7 @@ public:
     virtual void asyncLoadCallback(engine::Texture2D* texture, bool releaseSelf);
     virtual void asyncLoadFailCallback();
     virtual void loadLazySpriteTexture();
+    using engine::Sprite::initWithFile;
     virtual bool initWithFile(const std::string& file, bool premultiplied);
     virtual bool initWithFile(const std::string& file, const engine::Rect& rect, bool premultiplied);
     virtual bool initWithSpriteFrameName(const std::string& name);

@@ -227,7 +227,7 @@ bool vectorKernelsAllowed() {
 }
 
 RowScaler::RowScaler(int srcWidth, int srcHeight, int bytesPerPixel, int width, int height)
-    : srcWidth_(srcWidth), bpp_(bytesPerPixel), width_(width), height_(height) {
+    : srcWidth_(srcWidth), bpp_(bytesPerPixel), width_(width) {
     if (srcWidth < 1 || srcHeight < 1 || width < 1 || height < 1 || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
         return;
     }

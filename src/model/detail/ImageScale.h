@@ -48,7 +48,6 @@ private:
     int srcWidth_;
     int bpp_;
     int width_;
-    int height_;
     int maxRows_ = 0;
     int taps_ = 0;  // 1 to 3: fixed point with that many horizontal weights per pixel; 0: floating point
     AxisWeights horizontal_;

@@ -25,8 +25,6 @@ using engine::Sequence;
 using engine::Show;
 using engine::Spawn;
 
-constexpr float kStep = PicDetialDialog::kStep;
-
 struct FootTexts {
     const char* yes;
     const char* no;

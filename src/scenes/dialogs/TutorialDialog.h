@@ -37,7 +37,7 @@ public:
 
     /// Null when the layout cannot be loaded or a node the dialog needs is missing.
     static TutorialDialog* create();
-    bool init();
+    bool init() override;
     using QMModalDialogEx::init;
 
     /// Back to page 1.

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/OnDemandFiles.h"
+#include "support/TestSupport.h"
+
+using engine::FileUtils;
+using engine::OnDemandFiles;
+using testsupport::TempDir;
+
+namespace {
+
+// A site of named files that counts its fetches; a name it does not hold fails like a missing page.
+struct FakeSite {
+    std::map<std::string, std::string> files;
+    std::atomic<int> fetches{0};
+
+    OnDemandFiles::Fetcher fetcher() {
+        return [this](const std::string& relative, std::string& bytes, std::string& error) {
+            ++fetches;
+            const auto it = files.find(relative);
+            if (it == files.end()) {
+                error = "HTTP 404";
+                return false;
+            }
+            bytes = it->second;
+            return true;
+        };
+    }
+};
+
+struct OnDemandFilesTest : ::testing::Test {
+    TempDir dir;
+    FakeSite site;
+    FileUtils files;
+
+    void SetUp() override { files.setResourceRoot(dir.path()); }
+    void TearDown() override { OnDemandFiles::uninstall(); }
+};
+
+}  // namespace
+
+TEST_F(OnDemandFilesTest, ListedFilesAreFoundBeforeAndReadAfterOneFetch) {
+    site.files = {{"game/picture/A/pic_01.png", "png bytes"}, {"game/pictureData/A/pic_01.qm1", "qm1"}};
+    testsupport::writeFile(dir.file("ondemand.txt"), "game/picture/A/pic_01.png 9\ngame/pictureData/A/pic_01.qm1 3\n");
+    ASSERT_EQ(OnDemandFiles::install(dir.path(), site.fetcher()), 2);
+
+    // Found by searches and listings before anything is fetched, with the listed size.
+    EXPECT_TRUE(files.isFileExist("game/picture/A/pic_01.png"));
+    EXPECT_EQ(files.getFileSize("game/picture/A/pic_01.png"), 9);
+    EXPECT_EQ(site.fetches, 0);
+
+    EXPECT_EQ(files.getStringFromFile("game/picture/A/pic_01.png"), "png bytes");
+    EXPECT_EQ(files.getStringFromFile("game/picture/A/pic_01.png"), "png bytes");
+    EXPECT_EQ(site.fetches, 1) << "a fetched file is read from the file system afterwards";
+    EXPECT_EQ(OnDemandFiles::pendingSize(dir.file("game/picture/A/pic_01.png")), -1);
+    EXPECT_EQ(OnDemandFiles::pendingSize(dir.file("game/pictureData/A/pic_01.qm1")), 3);
+}
+
+TEST_F(OnDemandFilesTest, AFailedOrShortFetchFailsTheReadAndIsTriedAgain) {
+    testsupport::writeFile(dir.file("ondemand.txt"), "game/a.png 5\ngame/b.png 4\n");
+    site.files = {{"game/b.png", "abc"}};  // shorter than listed: a cut-off answer
+    ASSERT_EQ(OnDemandFiles::install(dir.path(), site.fetcher()), 2);
+
+    std::string out;
+    EXPECT_FALSE(files.getContents("game/a.png", out));
+    EXPECT_FALSE(files.getContents("game/b.png", out));
+    EXPECT_EQ(testsupport::readFile(dir.file("game/b.png")), "") << "a bad answer is never put in place";
+
+    site.files["game/a.png"] = "12345";
+    EXPECT_EQ(files.getStringFromFile("game/a.png"), "12345") << "the stand-in stays for the next read";
+}
+
+TEST_F(OnDemandFilesTest, BadListingLinesAreSkippedAndPresentFilesKept) {
+    FileUtils::createDirectory(dir.file("game"));
+    testsupport::writeFile(dir.file("game/here.png"), "real");
+    testsupport::writeFile(dir.file("ondemand.txt"),
+                           "../outside.png 3\n/abs.png 3\ngame//x.png 3\nno-size.png\ngame/neg.png -1\n"
+                           "game/here.png 4\ngame/ok.png 2\n");
+    site.files = {{"game/ok.png", "ok"}};
+    EXPECT_EQ(OnDemandFiles::install(dir.path(), site.fetcher()), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("../outside.png")));
+    EXPECT_EQ(files.getStringFromFile("game/here.png"), "real");
+    EXPECT_EQ(files.getStringFromFile("game/ok.png"), "ok");
+    EXPECT_EQ(site.fetches, 1) << "a file already there is not fetched";
+}
+
+TEST_F(OnDemandFilesTest, ThreadsReadingOneFileShareOneFetch) {
+    testsupport::writeFile(dir.file("ondemand.txt"), "game/big.png 6\n");
+    site.files = {{"game/big.png", "pixels"}};
+    ASSERT_EQ(OnDemandFiles::install(dir.path(), site.fetcher()), 1);
+    std::vector<std::thread> readers;
+    std::atomic<int> right{0};
+    for (int i = 0; i < 6; ++i) {
+        readers.emplace_back([&] {
+            FileUtils own;
+            own.setResourceRoot(dir.path());
+            right += own.getStringFromFile("game/big.png") == "pixels" ? 1 : 0;
+        });
+    }
+    for (std::thread& t : readers) {
+        t.join();
+    }
+    EXPECT_EQ(right, 6);
+    EXPECT_EQ(site.fetches, 1);
+}
