@@ -41,7 +41,7 @@ if [ ! -f tests/web/node_modules/.package-lock.json ] ||
 fi
 
 # The check programs of tests/web/native/ as pages of their own beside the game's, linked with every library of the
-# web build (the linker takes from them only what a check uses, in any order).
+# web build (the linker takes from them only what a check uses, in any order; all of it is compiled with -pthread).
 stage "building the check pages"
 checks=build/web/checks
 rm -rf "$checks"
@@ -51,12 +51,18 @@ libraries+=(build/web-deps/prefix/lib/*.a)
 check_page() {
     local name="$1" source="$2"; shift 2
     NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O1 -Wall -Wextra -Werror -Isrc "$source" "${libraries[@]}" \
-        -sFETCH -lidbfs.js -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 '-sEXPORTED_RUNTIME_METHODS=["ccall","FS"]' \
+        -pthread -Wno-pthreads-mem-growth -sFETCH -lidbfs.js -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 \
+        -sFORCE_FILESYSTEM=1 '-sEXPORTED_RUNTIME_METHODS=["ccall","FS"]' \
         "$@" -o "$checks/$name.js"
 }
 check_page http tests/web/native/HttpClientCheck.cpp
-printf '<!doctype html>\n<meta charset="utf-8">\n<title>HttpClient check</title>\n<script src="http.js"></script>\n' \
-    >"$checks/http.html"
+cat >"$checks/http.html" <<'PAGE'
+<!doctype html>
+<meta charset="utf-8">
+<title>HttpClient check</title>
+<link rel="icon" href="data:,">
+<script src="http.js"></script>
+PAGE
 if [ -f tests/web/native/WebHostCheck.cpp ]; then
     check_page webhost tests/web/native/WebHostCheck.cpp --js-library src/host/web/WebHost.js
     cp tests/web/native/webhost.html "$checks/"
