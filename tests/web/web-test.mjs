@@ -82,7 +82,7 @@ function desktopFrames(width, height) {
   fs.writeFileSync(path.join(fake, 'zenity'), `#!/bin/sh\necho '${photo}'\n`, { mode: 0o755 });
   const runs = [
     ['wait 4', 'screenshot gallery.png', tapLine(AT.firstTile), 'wait 2', 'screenshot tutorial.png',
-      tapLine(AT.tutorialClose), 'wait 1', tapLine(AT.zoom), 'wait 1', 'screenshot zoomed.png',
+      tapLine(AT.tutorialClose), 'wait 1', 'screenshot opened.png', tapLine(AT.zoom), 'wait 1', 'screenshot zoomed.png',
       tapLine(AT.cells[0]), 'wait 0.2', tapLine(AT.cells[1]), 'wait 0.5', 'screenshot coloured.png', 'key back',
       'wait 2', 'quit'],
     ['wait 4', 'screenshot gallery-again.png', tapLine(AT.firstTile), 'wait 2', 'screenshot reopened.png',
@@ -176,10 +176,22 @@ try {
   const grab = async () => readPng(await page.screenshot({
     type: 'png', clip: { x: canvasBox.x, y: canvasBox.y, width: canvasBox.width, height: canvasBox.height },
   }));
-  const click = async (point) => {
+  // A click no sooner than `after` ms since the step before (the desktop script's wait there): a button that is
+  // still coming in may not take clicks yet, on either build.
+  let lastStep = 0;
+  const stepAfter = async (after) => {
+    await sleep(Math.max(0, lastStep + after - Date.now()));
+    lastStep = Date.now();
+  };
+  const click = async (point, after = 0) => {
+    await stepAfter(after);
     const [x, y] = toPage(point);
     // Held for a few frames, as a finger would: press and release then reach the game in different frames.
     await page.mouse.click(x, y, { delay: 50 });
+  };
+  const back = async (after) => {
+    await stepAfter(after);
+    await page.keyboard.press('Escape');
   };
 
   // Grabs the canvas until it shows the desktop's frame of the scene (or the time is up) and keeps the closest one.
@@ -205,6 +217,40 @@ try {
       writePng(path.join(outDir, `diff-${name}.png`), best.stats.diff);
     }
     return best;
+  };
+  // What a step changed on the desktop must have changed the same way in the page: the pixels where the desktop's
+  // frames before and after differ clearly, which a whole-frame tolerance could miss when the change is small (a
+  // few coloured cells on the whole picture, a tile's first colours).
+  const sameChange = (name, before, after, frame, masks = []) => {
+    const skipped = masks.map(maskOf);
+    let changed = 0;
+    let agreeing = 0;
+    for (let y = 0; y < after.height; y++) {
+      for (let x = 0; x < after.width; x++) {
+        if (skipped.some((m) => x >= m.x0 && x < m.x1 && y >= m.y0 && y < m.y1)) {
+          continue;
+        }
+        const a = pixelAt(before, x, y);
+        const b = pixelAt(after, x, y);
+        if (Math.max(...a.map((c, k) => Math.abs(c - b[k]))) <= 60) {
+          continue;
+        }
+        changed++;
+        // Edges of small sprites land a pixel apart in the two rasterisers: a neighbour showing it counts.
+        let near = false;
+        for (let dy = -1; dy <= 1 && !near; dy++) {
+          for (let dx = -1; dx <= 1 && !near; dx++) {
+            const w = pixelAt(frame, x + dx, y + dy);
+            near = Math.max(...w.map((c, k) => Math.abs(c - b[k]))) <= 24;
+          }
+        }
+        if (near) {
+          agreeing++;
+        }
+      }
+    }
+    return check(name, changed > 0 && agreeing >= 0.9 * changed,
+      `${agreeing} of the ${changed} pixels the desktop changed agree`);
   };
   const waitFor = async (fn, timeout, ...fnArgs) => {
     await page.waitForFunction(fn, { timeout, polling: 50 }, ...fnArgs);
@@ -287,15 +333,14 @@ try {
     await click(AT.firstTile);
     const tutorial = await expectScene('tutorial', ref.tutorial);
     check('a click on the first tile opens the picture under the tutorial', tutorial.ok, describe(tutorial.stats));
-    await click(AT.tutorialClose);
-    await sleep(1000);
-    await click(AT.zoom);
+    await click(AT.tutorialClose, 2000);
+    const opened = await expectScene('opened', ref.opened);
+    check('the tutorial closes on the whole picture', opened.ok, describe(opened.stats));
+    await click(AT.zoom, 1000);
     const zoomed = await expectScene('zoomed', ref.zoomed);
     check('a click on the whole picture zooms in', zoomed.ok, describe(zoomed.stats));
-    for (const cell of AT.cells) {
-      await click(cell);
-      await sleep(200);
-    }
+    await click(AT.cells[0], 1000);
+    await click(AT.cells[1], 200);
     const coloured = await expectScene('coloured', ref.coloured);
     check('clicks on two numbered cells colour them as on the desktop', coloured.ok, describe(coloured.stats));
     const cellPixels = AT.cells.map((cell) => {
@@ -303,43 +348,43 @@ try {
       const [x, y] = toCanvas([cell[0] - 14, cell[1] + 6]);
       return { before: pixelAt(zoomed.frame, x, y), after: pixelAt(coloured.frame, x, y),
         desktop: pixelAt(ref.coloured, x, y) };
-  });
-  check('each clicked cell turned from grey to its colour',
-    cellPixels.every((p) => Math.max(...p.after.map((c, k) => Math.abs(c - p.desktop[k]))) <= 24 &&
-      Math.max(...p.after.map((c, k) => Math.abs(c - p.before[k]))) > 60),
-    JSON.stringify(cellPixels));
+    });
+    check('each clicked cell turned from grey to its colour',
+      cellPixels.every((p) => Math.max(...p.after.map((c, k) => Math.abs(c - p.desktop[k]))) <= 24 &&
+        Math.max(...p.after.map((c, k) => Math.abs(c - p.before[k]))) > 60),
+      JSON.stringify(cellPixels));
 
-  // Back to the gallery: the progress is written to the player's folder and flushed to IndexedDB.
-  await page.keyboard.press('Escape');
-  await sleep(2000);
-  const saved = await findFiles(/pictureData\/Animals\/pic_01\.qm2$/);
-  const flush1 = await flushed();
-  check('the progress is in the player\'s folder and flushed to IndexedDB',
-    Array.isArray(saved) && saved.length === 1 && saved[0].size > 0 && flush1 === true,
-    `${JSON.stringify(saved)}, flushed ${flush1}`);
-
+    // Back to the gallery: the progress is written to the player's folder and flushed to IndexedDB.
+    await back(500);
+    await sleep(2000);
+    const saved = await findFiles(/pictureData\/Animals\/pic_01\.qm2$/);
+    const flush1 = await flushed();
+    check('the progress is in the player\'s folder and flushed to IndexedDB',
+      Array.isArray(saved) && saved.length === 1 && saved[0].size > 0 && flush1 === true,
+      `${JSON.stringify(saved)}, flushed ${flush1}`);
   });
 
   // --- a reload keeps the coloured cells --------------------------------------------------------------------------
   await section('the reload', async () => {
     await page.reload({ waitUntil: 'load' });
     const again = await expectScene('gallery-again', ref['gallery-again'], { timeout: 60000, masks: [BANNER] });
-    check('after a reload the gallery shows the started picture', again.ok, describe(again.stats));
-    await click(AT.firstTile);
+    check('after a reload the gallery looks as on the desktop', again.ok, describe(again.stats));
+    sameChange('after a reload the started picture\'s tile shows its coloured cells', ref.gallery,
+      ref['gallery-again'], again.frame, [BANNER]);
+    await click(AT.firstTile, 0);
     const reopened = await expectScene('reopened', ref.reopened);
-    check('after a reload the picture opens with its coloured cells', reopened.ok, describe(reopened.stats));
-
+    check('after a reload the picture opens as on the desktop', reopened.ok, describe(reopened.stats));
+    sameChange('after a reload the picture shows the cells coloured before it', ref.opened, ref.reopened,
+      reopened.frame);
   });
 
   // --- a photo given to the file picker becomes an imported picture -----------------------------------------------
   await section('the photo import', async () => {
-    await page.keyboard.press('Escape');
-    await sleep(2000);
-    await click(AT.importsTab);
-    await sleep(1500);
+    await back(2000);
+    await click(AT.importsTab, 2000);
     let picked = 'file chooser';
     try {
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), click(AT.addPhoto)]);
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), click(AT.addPhoto, 1500)]);
       await chooser.accept([photo]);
     } catch (e) {
       // A host that keeps its own file input in the page instead of opening a chooser on the click.
@@ -352,10 +397,10 @@ try {
     }
     const crop = await expectScene('crop', ref.crop);
     check(`the photo given to the ${picked} shows on the crop page`, crop.ok, describe(crop.stats));
-    await click(AT.importNext);
+    await click(AT.importNext, 2000);
     const difficulty = await expectScene('difficulty', ref.difficulty);
     check('the difficulty page previews the photo as on the desktop', difficulty.ok, describe(difficulty.stats));
-    await click(AT.importNext);
+    await click(AT.importNext, 1500);
     const imported = await expectScene('imported', ref.imported, { timeout: 30000 });
     check('the converted photo opens as a numbered picture', imported.ok, describe(imported.stats));
     await sleep(500);
@@ -364,7 +409,6 @@ try {
     check('the imported picture\'s files are in the player\'s folder and flushed',
       Array.isArray(importFiles) && importFiles.length === 2 && flush2 === true,
       `${JSON.stringify(importFiles)}, flushed ${flush2}`);
-
   });
 
   // --- frame time on the colouring screen -------------------------------------------------------------------------
@@ -397,11 +441,10 @@ try {
         await sleep(16);
       }
       await page.mouse.up();
-  });
-  // A sanity bound only: machines are noisy, the figure above is what counts.
-  check('frames keep coming while the board is dragged', drag.frames >= 10 && drag.p50 < 200,
-    `${drag.frames} frames, median ${drag.p50.toFixed(2)} ms`);
-
+    });
+    // A sanity bound only: machines are noisy, the figure above is what counts.
+    check('frames keep coming while the board is dragged', drag.frames >= 10 && drag.p50 < 200,
+      `${drag.frames} frames, median ${drag.p50.toFixed(2)} ms`);
   });
 
   // --- the content server's API on the page's own origin ----------------------------------------------------------
@@ -414,7 +457,6 @@ try {
       check(`the portal's ${p} reaches the page's own server through the browser and is answered`, good.length > 0,
         seen.map((r) => `${r.url} ${r.status} ${r.type} ${(r.body || '').slice(0, 80)}`).join(' | ') || 'no request');
     }
-
   });
 
   // --- download of the first visit --------------------------------------------------------------------------------
@@ -447,7 +489,6 @@ try {
       `(${(raw / 1048576).toFixed(2)} MB raw): ${lines.join(', ')}`);
     figure(`catalogue files the first visit's gallery fetched on demand: ${onDemand} files, ` +
       `${(onDemandBytes / 1024).toFixed(0)} KB`);
-
   });
 
   // An error the desktop game logs on the same walk too is a fault of the game, not of its browser build: it is
