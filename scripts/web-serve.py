@@ -4,7 +4,8 @@
 usage: web-serve.py DIR [--port N] [--lifetime SECONDS]
 
 The headers: the WebAssembly type for .wasm (browsers compile it while it downloads only then), cross-origin
-isolation (needed once the build uses threads), and no caching, so a rebuilt page is what a reload shows.
+isolation (the game's worker threads share memory, which browsers allow only then), and no caching, so a rebuilt
+page is what a reload shows.
 """
 import argparse
 import functools

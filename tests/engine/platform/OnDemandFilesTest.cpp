@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -22,10 +23,12 @@ namespace {
 struct FakeSite {
     std::map<std::string, std::string> files;
     std::atomic<int> fetches{0};
+    std::chrono::milliseconds delay{0};  // a slow site, so that readers overlap
 
     OnDemandFiles::Fetcher fetcher() {
         return [this](const std::string& relative, std::string& bytes, std::string& error) {
             ++fetches;
+            std::this_thread::sleep_for(delay);
             const auto it = files.find(relative);
             if (it == files.end()) {
                 error = "HTTP 404";
@@ -96,6 +99,7 @@ TEST_F(OnDemandFilesTest, BadListingLinesAreSkippedAndPresentFilesKept) {
 TEST_F(OnDemandFilesTest, ThreadsReadingOneFileShareOneFetch) {
     testsupport::writeFile(dir.file("ondemand.txt"), "game/big.png 6\n");
     site.files = {{"game/big.png", "pixels"}};
+    site.delay = std::chrono::milliseconds(50);
     ASSERT_EQ(OnDemandFiles::install(dir.path(), site.fetcher()), 1);
     std::vector<std::thread> readers;
     std::atomic<int> right{0};

@@ -55,17 +55,18 @@ FontFreeType* FontCache::getFont(const std::string& fontFile, float pixelSize, i
     }
     trueType_[key] = font;
     if (withChain) {
-        std::vector<RefPtr<FontFreeType>> chain;
+        std::vector<std::string> chain;
         for (const std::string& fallback : fallbackFonts_) {
             const std::string fallbackPath = files->fullPathForFilename(fallback);
             if (fallbackPath.empty() || fallbackPath == font->getFontPath()) {
                 continue;  // not shipped here, or the head itself
             }
-            if (FontFreeType* member = getFont(fallbackPath, pixelSize, outlineSize, false)) {
-                chain.emplace_back(member);
-            }
+            chain.push_back(fallbackPath);
         }
-        font->setFallbacks(std::move(chain));
+        // Each member is opened when a character first needs it (the cache outlives its fonts).
+        font->setFallbacks(std::move(chain), [this, pixelSize, outlineSize](const std::string& member) {
+            return getFont(member, pixelSize, outlineSize, false);
+        });
     }
     return font;
 }

@@ -76,6 +76,27 @@ FontFreeType* FontFreeType::create(const std::string& fontFile, float pixelSize,
 
 FontFreeType::~FontFreeType() = default;
 
+void FontFreeType::setFallbacks(std::vector<std::string> paths,
+                                std::function<FontFreeType*(const std::string& path)> open) {
+    fallbacks_.clear();
+    for (std::string& path : paths) {
+        fallbacks_.push_back({std::move(path), nullptr, false});
+    }
+    openFallback_ = std::move(open);
+}
+
+Font* FontFreeType::getFallback(size_t index) {
+    if (index >= fallbacks_.size()) {
+        return nullptr;
+    }
+    Fallback& fallback = fallbacks_[index];
+    if (!fallback.opened) {
+        fallback.opened = true;
+        fallback.font = openFallback_ ? openFallback_(fallback.path) : nullptr;
+    }
+    return fallback.font.get();
+}
+
 bool FontFreeType::init(const std::string& fontFile, float pixelSize, int outlineSize) {
     if (!(pixelSize > 0.0f) || pixelSize > 1024.0f || outlineSize < 0 || outlineSize > 64) {
         logError("render", "font size %.1f / outline %d out of range for \"%s\"", pixelSize, outlineSize,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,10 +31,13 @@ public:
     uint32_t getGlyphIndex(char32_t c) override;
     hb_font_t* getShapingFont() override;
     size_t getFallbackCount() const override { return fallbacks_.size(); }
-    Font* getFallback(size_t index) override { return index < fallbacks_.size() ? fallbacks_[index].get() : nullptr; }
+    /// Opens a fallback given by path the first time it is asked for; null when it cannot be opened.
+    Font* getFallback(size_t index) override;
 
-    /// The fonts tried after this one (FontCache sets them; fonts of a chain have no chain of their own).
-    void setFallbacks(std::vector<RefPtr<FontFreeType>> fallbacks) { fallbacks_ = std::move(fallbacks); }
+    /// The fonts tried after this one, by path (fonts of a chain have no chain of their own): `open` makes each the
+    /// first time a character this font lacks asks for it, so a text in the head font's script never reads the other
+    /// files (the browser build fetches a font file only then).
+    void setFallbacks(std::vector<std::string> paths, std::function<FontFreeType*(const std::string& path)> open);
 
     float getPixelSize() const { return pixelSize_; }
     int getOutlineSize() const { return outlineSize_; }
@@ -58,7 +62,13 @@ private:
     GlyphAtlas atlas_;
     std::unordered_map<uint32_t, GlyphInfo> glyphs_;  // by glyph number
     std::unordered_map<uint32_t, bool> missing_;
-    std::vector<RefPtr<FontFreeType>> fallbacks_;
+    struct Fallback {
+        std::string path;
+        RefPtr<FontFreeType> font;
+        bool opened = false;
+    };
+    std::vector<Fallback> fallbacks_;
+    std::function<FontFreeType*(const std::string& path)> openFallback_;
 };
 
 }  // namespace engine

@@ -55,6 +55,32 @@ TEST_F(ShapingTest, CharactersTakeTheFirstFontOfTheChainThatHasThem) {
     }
 }
 
+TEST_F(ShapingTest, AFallbackIsOpenedOnlyWhenACharacterNeedsIt) {
+    FileUtils* files = FileUtils::getInstance();
+    RefPtr<FontFreeType> head(FontFreeType::create(kNotoSans, 20));
+    ASSERT_NE(head, nullptr);
+    const std::string arabic = files->fullPathForFilename("fonts/NotoSansArabic-Regular.ttf");
+    const std::string japanese = files->fullPathForFilename("fonts/NotoSansCJKjp-Subset.otf");
+    std::vector<std::string> opened;
+    head->setFallbacks({arabic, japanese, "fonts/missing.ttf"}, [&opened](const std::string& path) {
+        opened.push_back(path);
+        return FontFreeType::create(path, 20);
+    });
+    EXPECT_EQ(layoutText(*head, "Hello, 123", {}).glyphs.size(), 10u);
+    EXPECT_TRUE(opened.empty()) << "text the head font has reads no other font file";
+    layoutText(*head, "\xD8\xB3", {});  // sin: the first member has it
+    EXPECT_EQ(opened, (std::vector<std::string>{arabic}));
+    const TextLayoutResult kana = layoutText(*head, "\xE3\x81\x82", {});  // hiragana a: asked in order, once each
+    ASSERT_EQ(kana.glyphs.size(), 1u);
+    EXPECT_EQ(kana.glyphs[0].font, 2);
+    EXPECT_EQ(opened, (std::vector<std::string>{arabic, japanese}));
+    // A character no font has asks the rest of the chain once; a member that cannot be opened stays absent.
+    layoutText(*head, "\xF0\x9F\x9B\xB8", {});
+    layoutText(*head, "\xF0\x9F\x9B\xB8", {});
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(head->getFallback(2), nullptr);
+}
+
 TEST_F(ShapingTest, ArabicJoinsAndRunsRightToLeft) {
     // "samak": three letters that join; shaped, they are not their isolated forms.
     const std::string word = "\xD8\xB3\xD9\x85\xD9\x83";

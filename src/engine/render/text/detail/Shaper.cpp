@@ -17,10 +17,11 @@ bool carriesNoScript(hb_script_t script) {
 }  // namespace
 
 ShapedParagraph::ShapedParagraph(Font& head, const std::u32string& text) : text_(text), buffer_(hb_buffer_create()) {
-    fonts_.push_back(&head);
-    for (size_t i = 0; i < head.getFallbackCount(); ++i) {
-        fonts_.push_back(head.getFallback(i));  // a glyph's font number is its place here
-    }
+    // A glyph's font number is its place here; a fallback is asked for when a character first needs it.
+    fonts_.assign(1 + head.getFallbackCount(), nullptr);
+    fonts_[0] = &head;
+    asked_.assign(fonts_.size(), false);
+    asked_[0] = true;
     assignScripts();
     assignFonts();
     assignLevels();
@@ -37,6 +38,14 @@ ShapedParagraph::ShapedParagraph(Font& head, const std::u32string& text) : text_
 
 ShapedParagraph::~ShapedParagraph() {
     hb_buffer_destroy(buffer_);
+}
+
+Font* ShapedParagraph::fontAt(size_t index) {
+    if (!asked_[index]) {
+        asked_[index] = true;
+        fonts_[index] = fonts_[0]->getFallback(index - 1);
+    }
+    return fonts_[index];
 }
 
 void ShapedParagraph::assignScripts() {
@@ -68,13 +77,13 @@ void ShapedParagraph::assignFonts() {
         const char32_t c = text_[i];
         const bool neutral = carriesNoScript(hb_unicode_script(unicode, c));
         // A neutral character stays in the font of its neighbour when that font has it, so runs stay whole.
-        if (i > 0 && neutral && fonts_[previous] != nullptr && fonts_[previous]->getGlyphIndex(c) != 0) {
+        if (i > 0 && neutral && fontAt(previous) != nullptr && fontAt(previous)->getGlyphIndex(c) != 0) {
             fontOf_[i] = previous;
             continue;
         }
         uint16_t chosen = 0;
         for (size_t f = 0; f < fonts_.size(); ++f) {
-            if (fonts_[f] != nullptr && fonts_[f]->getGlyphIndex(c) != 0) {
+            if (fontAt(f) != nullptr && fontAt(f)->getGlyphIndex(c) != 0) {
                 chosen = static_cast<uint16_t>(f);
                 break;
             }
@@ -132,7 +141,7 @@ void ShapedParagraph::shape(const Run& run, std::vector<Glyph>& out) {
     hb_buffer_set_direction(buffer, (run.level & 1) != 0 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, static_cast<hb_script_t>(run.script));
     hb_buffer_guess_segment_properties(buffer);
-    hb_font_t* font = fonts_[run.font] != nullptr ? fonts_[run.font]->getShapingFont() : nullptr;
+    hb_font_t* font = fontAt(run.font) != nullptr ? fontAt(run.font)->getShapingFont() : nullptr;
     if (font == nullptr) {
         return;
     }

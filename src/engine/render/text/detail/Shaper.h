@@ -42,6 +42,8 @@ private:
         uint32_t index, cluster;
         float advance, dx, dy;
     };
+    /// The head (0) or its fallback index - 1, asked for once.
+    Font* fontAt(size_t index);
     void assignFonts();
     void assignScripts();
     void assignLevels();
@@ -50,6 +52,7 @@ private:
 
     const std::u32string& text_;
     std::vector<Font*> fonts_;  // the head, then its fallbacks
+    std::vector<bool> asked_;
     std::vector<uint16_t> fontOf_;
     std::vector<uint32_t> scriptOf_;
     std::vector<uint8_t> levelOf_;
