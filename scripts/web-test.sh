@@ -32,7 +32,7 @@ if [ "$jobs" -gt 6 ]; then jobs=6; fi
 if [ ! -f "$desktop/build.ninja" ]; then
     cmake -S . -B "$desktop" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIXELART_TESTS=OFF -DPIXELART_BENCH=OFF >/dev/null
 fi
-cmake --build "$desktop" -j "$jobs" --target pixelart pixelart-server >/dev/null
+cmake --build "$desktop" -j "$jobs" --target pixelart pixelart-server make-package >/dev/null
 
 if [ ! -f tests/web/node_modules/.package-lock.json ] ||
     [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
@@ -67,6 +67,14 @@ if [ -f tests/web/native/WebHostCheck.cpp ]; then
     check_page webhost tests/web/native/WebHostCheck.cpp --js-library src/host/web/WebHost.js
     cp tests/web/native/webhost.html "$checks/"
 fi
+check_page update tests/web/native/ContentUpdateCheck.cpp -sPTHREAD_POOL_SIZE=2
+cat >"$checks/update.html" <<'PAGE'
+<!doctype html>
+<meta charset="utf-8">
+<title>Content update check</title>
+<link rel="icon" href="data:,">
+<script src="update.js"></script>
+PAGE
 
 # What the server serves: the site as web.sh wrote it, with the check page under checks/ (hard links: no copying, and
 # the site folder itself stays as any static server would get it).
@@ -77,6 +85,12 @@ cp -al build/web/site/. "$served/"
 cp -al "$checks" "$served/checks"
 
 scratch=$(mktemp -d)
+# A content-update package with one file, offered under /packages/ for the update check page.
+packages=build/web-test/packages
+rm -rf "$packages"
+mkdir -p "$scratch/update/configXml" "$packages"
+printf 'shipped by the content update\n' >"$scratch/update/configXml/web-update.txt"
+"$desktop/tools/make-package/make-package" --version 1.2.5 --name update.zip "$scratch/update" "$packages" >/dev/null
 server_pid=""
 cleanup() {
     if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
@@ -84,7 +98,7 @@ cleanup() {
 }
 trap cleanup EXIT
 "$desktop/apps/pixelart-server/pixelart-server" --listen 127.0.0.1 --port 0 --port-file "$scratch/port" \
-    --threads 16 --site "$served" >"$out/server.log" 2>&1 &
+    --threads 16 --site "$served" --packages "$packages" >"$out/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
     [ -s "$scratch/port" ] && break
@@ -101,7 +115,8 @@ node --no-experimental-fetch "$scratch/number-text.js" || status=$?
 
 stage "the game's page in Chromium, served by pixelart-server at $address"
 node tests/web/web-test.mjs --site "$address" --desktop "$desktop/apps/pixelart/pixelart" --out "$out" \
-    --http-check "${address}checks/http.html?site=/" || status=$?
+    --http-check "${address}checks/http.html?site=/" \
+    --update-check "${address}checks/update.html?package=update.zip&file=configXml/web-update.txt" || status=$?
 
 if [ -f "$checks/webhost.html" ]; then
     stage "the web host's check page"

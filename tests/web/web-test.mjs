@@ -4,10 +4,11 @@
 // an imported picture, the portal's requests reach the page's own server, and the console stays clean. Prints the
 // download, start-up and frame-time figures.
 //
-// usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL]
+// usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL] [--update-check URL]
 //   --site        the game's page; its origin must also answer the content server's API (pixelart-server --site)
 //   --desktop     the desktop game, run headless for the reference frames at the page's canvas size
 //   --http-check  the page of tests/web/native/HttpClientCheck.cpp: its results are counted here too
+//   --update-check  the page of tests/web/native/ContentUpdateCheck.cpp with its package and file
 // Prints one line per check (PASS, FAIL or SKIP with the reason) and "N passed, N failed, N skipped"; exits 1 when a
 // check failed. Frames go to OUT_DIR as web-*.png, desktop-*.png and diff-*.png.
 import { spawnSync } from 'node:child_process';
@@ -512,6 +513,28 @@ try {
       `${counts.passed} passed, ${counts.failed} failed`);
   } else {
     skip('the HttpClient checks pass in the browser', 'no --http-check page given');
+  }
+
+  // --- a content update from the page's own server, in its own page -----------------------------------------------
+  if (options['update-check']) {
+    await section('the content update', async () => {
+      const update = await browser.newPage();
+      const fetched = [];
+      update.on('response', (r) => fetched.push(`${r.request().method()} ${new URL(r.url()).pathname} ${r.status()}`));
+      const updateErrors = [];
+      update.on('console', (m) => m.type() === 'error' && updateErrors.push(m.text()));
+      await update.goto(options['update-check'], { waitUntil: 'load' });
+      await update.waitForFunction(() => window.updateCheck, { timeout: 60000, polling: 50 });
+      const got = await update.evaluate(() => window.updateCheck);
+      const packageUrl = new URL(options['update-check']).searchParams.get('package');
+      check('a content update downloads the package from the page\'s server, unpacks and activates it',
+        got.kind === 2 && got.version === '1.2.5' && got.text === 'shipped by the content update\n' &&
+          fetched.some((f) => f.startsWith('GET /packages/' + packageUrl)) && updateErrors.length === 0,
+        `${JSON.stringify(got)}; ${fetched.filter((f) => f.includes('/packages/')).join(', ')}` +
+          `${updateErrors.length ? '; errors: ' + updateErrors.join(' | ') : ''}`);
+    });
+  } else {
+    skip('a content update from the page\'s server', 'no --update-check page given');
   }
 } catch (e) {
   check('the test ran to its end', false, String(e && e.stack ? e.stack : e));
