@@ -2,12 +2,13 @@
 // out the same within a small tolerance (the gallery, the colouring screen, the import screens), trusted mouse
 // events open a picture and colour cells, a reload keeps them (IndexedDB), a photo given to the file picker becomes
 // an imported picture, the portal's requests reach the page's own server, and the console stays clean. Prints the
-// download, start-up and frame-time figures.
+// download, start-up and frame-time figures. Beside it, in pages of their own: the browser's HttpClient and a content
+// update from the same server.
 //
 // usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL] [--update-check URL]
-//   --site        the game's page; its origin must also answer the content server's API (pixelart-server --site)
-//   --desktop     the desktop game, run headless for the reference frames at the page's canvas size
-//   --http-check  the page of tests/web/native/HttpClientCheck.cpp: its results are counted here too
+//   --site          the game's page; its origin must also answer the content server's API (pixelart-server --site)
+//   --desktop       the desktop game, run headless for the reference frames at the page's canvas size
+//   --http-check    the page of tests/web/native/HttpClientCheck.cpp: its results are counted here too
 //   --update-check  the page of tests/web/native/ContentUpdateCheck.cpp with its package and file
 // Prints one line per check (PASS, FAIL or SKIP with the reason) and "N passed, N failed, N skipped"; exits 1 when a
 // check failed. Frames go to OUT_DIR as web-*.png, desktop-*.png and diff-*.png.
@@ -24,7 +25,8 @@ for (let i = 2; i < process.argv.length; i += 2) {
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 }
 if (!options.site || !options.desktop || !options.out) {
-  console.error('usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL]');
+  console.error('usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL] ' +
+    '[--update-check URL]');
   process.exit(2);
 }
 const outDir = options.out;
@@ -79,6 +81,8 @@ function desktopFrames(width, height) {
   const data = path.join(scratch, 'desktop-player');
   const shots = path.join(scratch, 'desktop-shots');
   const fake = path.join(scratch, 'fake-bin');
+  fs.rmSync(data, { recursive: true, force: true });
+  fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(fake, { recursive: true });
   fs.writeFileSync(path.join(fake, 'zenity'), `#!/bin/sh\necho '${photo}'\n`, { mode: 0o755 });
   const runs = [
@@ -325,8 +329,10 @@ try {
   check('the page draws the gallery as the desktop does', gallery.ok, describe(gallery.stats));
   const firstFrame = await page.evaluate(() => (window.Module && Module.frameStats ? Module.frameStats.firstFrameAt
     : null));
+  // The splash stays up for at least 3 s of it by design (Splash::kMinimumMs), from the game's start.
   figure(`navigation to the gallery drawn with every tile: ${gallery.at.toFixed(0)} ms (grabbed every ~100 ms; ` +
-    `first frame at ${firstFrame === null ? '?' : firstFrame.toFixed(0)} ms; wall ${Date.now() - visitStart} ms)`);
+    `first frame, the splash, at ${firstFrame === null ? '?' : firstFrame.toFixed(0)} ms, and the splash stays ` +
+    `at least 3 s; wall ${Date.now() - visitStart} ms)`);
   firstVisit = responses.slice();
 
   // --- trusted clicks open a picture and colour two cells ---------------------------------------------------------
