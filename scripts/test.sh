@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks formatting, builds with warnings as errors and runs every test; then runs the
-# suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the browser build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -47,5 +47,9 @@ for entry in "${tsan_targets[@]}"; do
 done
 echo "== fuzz targets: strict build and a short run of each on its seeds"
 FUZZ_STRICT=1 bash fuzz/run.sh 15
+
+echo "== the browser build in headless Chromium, against the desktop game's frames"
+# The desktop game and the content server come from the build above; the web libraries build once per clone.
+PIXELART_DESKTOP_BUILD=build/ci bash scripts/web-test.sh
 
 echo "all test stages passed"

@@ -45,6 +45,8 @@ bool ServerConfig::set(const std::string& name, const std::string& value, std::s
         url = value;
     } else if (name == "packages") {
         packages = value;
+    } else if (name == "site") {
+        site = value;
     } else if (name == "port-file") {
         portFile = value;
     } else if (name == "threads") {

@@ -11,6 +11,7 @@ struct ServerConfig {
     int type = 1;                      ///< 2 asks the game to offer the store update, other values do not
     std::string url;                   ///< the store address offered with the update
     std::string packages;              ///< folder served under "/packages/", empty for none
+    std::string site;                  ///< folder of static files served at "/" (the browser build), empty for none
     std::string portFile;              ///< when set, the bound port is written there once listening
     int threads = 64;                  ///< worker threads: each open connection holds one while it is open
 

@@ -1,8 +1,8 @@
 // pixelart-server [--config FILE] [--listen ADDR] [--port N] [--version V] [--type N] [--url URL]
-//                 [--packages DIR] [--port-file FILE] [--threads N]
+//                 [--packages DIR] [--site DIR] [--port-file FILE] [--threads N]
 // The reference content server. It keeps no state between requests, so any number of copies can run behind a load
 // balancer; packages are plain files (with the manifest the package tool writes) that any server honouring byte
-// ranges could serve as well.
+// ranges could serve as well. With --site it also serves the browser build's page from the same origin as the API.
 #include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ServerConfig.h"
+#include "StaticSite.h"
 
 namespace {
 
@@ -60,23 +61,16 @@ bool plainFileName(const std::string& name) {
     return true;
 }
 
-void servePackage(const ServerConfig& config, const httplib::Request& req, httplib::Response& res) {
-    std::string name = req.matches[1];
+// Streams the file in pieces; the library answers byte ranges from the provider. False when it cannot be opened.
+bool streamFile(const std::string& path, const char* type, httplib::Response& res) {
     struct stat st {};
-    std::string path = config.packages + "/" + name;
-    if (config.packages.empty() || !plainFileName(name) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        res.status = 404;
-        res.set_content("{\"rt\":404,\"msg\":\"no such package\"}", "application/json");
-        return;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
     }
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     if (!*file) {
-        res.status = 404;
-        return;
+        return false;
     }
-    const char* type =
-        name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 ? "application/json" : "application/zip";
-    // Streamed from the file in pieces; the library answers byte ranges from the provider.
     res.set_content_provider(static_cast<size_t>(st.st_size), type,
                              [file](size_t offset, size_t length, httplib::DataSink& sink) {
                                  char buffer[64 * 1024];
@@ -90,6 +84,32 @@ void servePackage(const ServerConfig& config, const httplib::Request& req, httpl
                                  }
                                  return sink.write(buffer, static_cast<size_t>(got));
                              });
+    return true;
+}
+
+void servePackage(const ServerConfig& config, const httplib::Request& req, httplib::Response& res) {
+    std::string name = req.matches[1];
+    const char* type =
+        name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 ? "application/json" : "application/zip";
+    if (config.packages.empty() || !plainFileName(name) || !streamFile(config.packages + "/" + name, type, res)) {
+        res.status = 404;
+        res.set_content("{\"rt\":404,\"msg\":\"no such package\"}", "application/json");
+    }
+}
+
+void serveSiteFile(const StaticSite& site, const httplib::Request& req, httplib::Response& res) {
+    // Cross-origin isolation: the page may then use shared memory (the build's worker threads), and every worker
+    // script it starts must carry the same embedder policy. No caching, so a rebuilt page is what a reload shows.
+    res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+    res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+    res.set_header("Cross-Origin-Resource-Policy", "same-origin");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Cache-Control", "no-cache");
+    const std::string path = site.resolve(req.path);
+    if (path.empty() || !streamFile(path, StaticSite::contentType(path), res)) {
+        res.status = 404;
+        res.set_content("not found\n", "text/plain; charset=utf-8");
+    }
 }
 
 }  // namespace
@@ -109,6 +129,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pixelart-server: %s\n", error.c_str());
             return 2;
         }
+    }
+
+    StaticSite site;
+    if (!config.site.empty() && !site.open(config.site)) {
+        std::fprintf(stderr, "pixelart-server: the site folder %s is not a folder\n", config.site.c_str());
+        return 2;
     }
 
     httplib::Server server;
@@ -137,6 +163,11 @@ int main(int argc, char** argv) {
     });
     server.Get("/packages/([^/]+)",
                [&config](const httplib::Request& req, httplib::Response& res) { servePackage(config, req, res); });
+    if (site.isOpen()) {
+        // Last: the API and the packages keep their paths, everything else asked for with GET is the site's.
+        server.Get("/.*",
+                   [&site](const httplib::Request& req, httplib::Response& res) { serveSiteFile(site, req, res); });
+    }
 
     int port = config.port;
     if (port == 0) {

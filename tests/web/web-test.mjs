@@ -1,61 +1,148 @@
-// The browser build in Debian's Chromium, headless: the first frame matches the desktop's headless frame of the
-// same scene, trusted clicks colour a cell, the player's folder survives a reload, the console stays clean.
+// The browser build in Debian's Chromium, headless, against the desktop game as the reference: the same scenes come
+// out the same within a small tolerance (the gallery, the colouring screen, the import screens), trusted mouse
+// events open a picture and colour cells, a reload keeps them (IndexedDB), a photo given to the file picker becomes
+// an imported picture, the portal's requests reach the page's own server, and the console stays clean. Prints the
+// download, start-up and frame-time figures. Beside it, in pages of their own: the browser's HttpClient and a content
+// update from the same server.
 //
-// usage: node web-test.mjs URL DESKTOP_SHOT.png OUT_DIR [HTTP_CHECK_URL]
-// HTTP_CHECK_URL is the page of tests/web/native/HttpClientCheck.cpp: its results are counted here too.
-// Prints one line per check and "N passed, N failed" at the end; exits 1 when a check failed.
+// usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL] [--update-check URL]
+//   --site          the game's page; its origin must also answer the content server's API (pixelart-server --site)
+//   --desktop       the desktop game, run headless for the reference frames at the page's canvas size
+//   --http-check    the page of tests/web/native/HttpClientCheck.cpp: its results are counted here too
+//   --update-check  the page of tests/web/native/ContentUpdateCheck.cpp with its package and file
+// Prints one line per check (PASS, FAIL or SKIP with the reason) and "N passed, N failed, N skipped"; exits 1 when a
+// check failed. Frames go to OUT_DIR as web-*.png, desktop-*.png and diff-*.png.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { compareFrames, describe, makePhoto, pixelAt, readPng, sameScene, writePng } from './images.mjs';
 
-const [url, desktopShot, outDir, httpCheckUrl] = process.argv.slice(2);
-if (!url || !desktopShot || !outDir) {
-  console.error('usage: node web-test.mjs URL DESKTOP_SHOT.png OUT_DIR');
+const options = {};
+for (let i = 2; i < process.argv.length; i += 2) {
+  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+}
+if (!options.site || !options.desktop || !options.out) {
+  console.error('usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL] ' +
+    '[--update-check URL]');
   process.exit(2);
 }
+const outDir = options.out;
 fs.mkdirSync(outDir, { recursive: true });
+const siteUrl = new URL(options.site);
 
-// The window the desktop opens (the app's window size): the canvas is this size, the same as the desktop shot.
-const WIDTH = 432;
-const HEIGHT = 936;
-// The design area is 768 x 1663 (origin bottom-left), fitted with no border and centred: this maps a design point
-// to a canvas pixel (origin top-left).
-const SCALE = Math.max(WIDTH / 768, HEIGHT / 1663);
-const toCanvas = (x, y) => [x * SCALE - (768 * SCALE - WIDTH) / 2, (1663 - y) * SCALE - (1663 * SCALE - HEIGHT) / 2];
-// The palette strip scrolls by itself with the clock (the desktop's headless clock is virtual, the browser's real),
-// so its band is left out of the comparisons: design y 400 to 550, with a pixel of margin.
-const STRIP_TOP = Math.floor(toCanvas(0, 550)[1]) - 1;
-const STRIP_BOTTOM = Math.ceil(toCanvas(0, 400)[1]) + 1;
-// The middle cell of the 32 x 32 board (22-point cells from design point 32, 700).
-const CELL = toCanvas(32 + 16.5 * 22, 700 + 16.5 * 22);
+// The window the desktop opens by default; the page's canvas fills the viewport, so it gets this size too.
+const VIEW = { width: 432, height: 936 };
+const DESIGN = { width: 768, height: 1663 };
 
+// Where the test touches, in design points (origin bottom-left), the same for the desktop script and the page.
+const AT = {
+  firstTile: [149, 1029],       // the first picture of the gallery's first category
+  tutorialClose: [103, 1272],   // the tutorial's close button over the first picture opened
+  zoom: [384, 900],             // a tap on the whole picture zooms in about it
+  cells: [[192, 1066], [268, 1066]],  // two cells of colour 1 once zoomed in
+  importsTab: [640, 142],       // the third tab of the bottom bar
+  addPhoto: [199, 1265],        // the imports tab's add-a-photo tile
+  importNext: [586, 300],       // the next button of the crop and the difficulty pages
+};
+// The gallery's banner slides by itself on the clock, which runs virtual on the desktop and real in the browser.
+const BANNER = { x0: 0, y0: 1286, x1: 768, y1: 1560 };
+
+const results = { passed: 0, failed: 0, skipped: 0 };
+const check = (name, ok, detail = '') => {
+  results[ok ? 'passed' : 'failed']++;
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  return ok;
+};
+const skip = (name, reason) => {
+  results.skipped++;
+  console.log(`SKIP ${name}: ${reason}`);
+};
+const figure = (text) => console.log(`FIGURE ${text}`);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// --- the desktop's reference frames ------------------------------------------------------------------------------
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelart-web-test-'));
+const photo = path.join(outDir, 'photo.png');
+makePhoto(photo);
+
+// The error lines the desktop game logged on the same walk: the page's console shows the engine's as they are.
+const desktopErrors = new Set();
+
+function tapLine([x, y]) {
+  return `tap ${x} ${y}`;
+}
+
+// Two runs on one player's folder, the second standing for the reload: the first opens and colours a picture, the
+// second opens it again and imports the photo (a stand-in file chooser on PATH answers with it).
+function desktopFrames(width, height) {
+  const data = path.join(scratch, 'desktop-player');
+  const shots = path.join(scratch, 'desktop-shots');
+  const fake = path.join(scratch, 'fake-bin');
+  fs.rmSync(data, { recursive: true, force: true });
+  fs.rmSync(shots, { recursive: true, force: true });
+  fs.mkdirSync(fake, { recursive: true });
+  fs.writeFileSync(path.join(fake, 'zenity'), `#!/bin/sh\necho '${photo}'\n`, { mode: 0o755 });
+  const runs = [
+    ['wait 4', 'screenshot gallery.png', tapLine(AT.firstTile), 'wait 2', 'screenshot tutorial.png',
+      tapLine(AT.tutorialClose), 'wait 1', 'screenshot opened.png', tapLine(AT.zoom), 'wait 1', 'screenshot zoomed.png',
+      tapLine(AT.cells[0]), 'wait 0.2', tapLine(AT.cells[1]), 'wait 0.5', 'screenshot coloured.png', 'key back',
+      'wait 2', 'quit'],
+    ['wait 4', 'screenshot gallery-again.png', tapLine(AT.firstTile), 'wait 2', 'screenshot reopened.png',
+      'key back', 'wait 2', tapLine(AT.importsTab), 'wait 1.5', tapLine(AT.addPhoto), 'wait 2', 'screenshot crop.png',
+      tapLine(AT.importNext), 'wait 1.5', 'screenshot difficulty.png', tapLine(AT.importNext), 'wait 3',
+      'screenshot imported.png', 'quit'],
+  ];
+  runs.forEach((lines, n) => {
+    const script = path.join(scratch, `desktop-${n}.txt`);
+    fs.writeFileSync(script, lines.join('\n') + '\n');
+    const env = { ...process.env, PATH: `${fake}:${process.env.PATH}` };
+    delete env.DBUS_SESSION_BUS_ADDRESS;  // the file chooser over the session bus would come first
+    const run = spawnSync(options.desktop, ['--headless', '--size', `${width}x${height}`, '--script', script,
+      '--shots', shots, '--data', data], { env, encoding: 'utf8', timeout: 120000 });
+    if (run.status !== 0) {
+      throw new Error(`the desktop game failed (${run.status}): ${(run.stderr || '').slice(-2000)}`);
+    }
+    for (const line of (run.stderr || '').split('\n')) {
+      if (line.startsWith('E/')) {
+        desktopErrors.add(line.trim());
+      }
+    }
+  });
+  const frames = {};
+  for (const name of fs.readdirSync(shots)) {
+    frames[name.replace(/\.png$/, '')] = readPng(path.join(shots, name));
+    fs.copyFileSync(path.join(shots, name), path.join(outDir, `desktop-${name}`));
+  }
+  return frames;
+}
+
+// --- the browser ---------------------------------------------------------------------------------------------------
 const browserPath = ['/usr/lib/chromium/chromium', '/usr/bin/chromium'].find((p) => fs.existsSync(p));
 const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-  '--autoplay-policy=no-user-gesture-required', '--window-size=600,1100'];
+  '--autoplay-policy=no-user-gesture-required', `--window-size=${VIEW.width},${VIEW.height}`];
 if (process.getuid && process.getuid() === 0) {
   args.push('--no-sandbox');
 }
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pixelart-web-'));
-const results = [];
-const consoleErrors = [];
-const consoleLines = [];
-const check = (name, ok, detail = '') => {
-  results.push(ok);
-  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
-};
-
+const profile = path.join(scratch, 'profile');
 const browser = await puppeteer.launch({
   executablePath: browserPath, headless: true, args, userDataDir: profile, protocolTimeout: 60000,
 });
-const timer = setTimeout(() => {
-  console.error('web-test: gave up after 120 s');
+const watchdog = setTimeout(() => {
+  console.error('web-test: gave up after 300 s');
   process.exit(1);
-}, 120000);
+}, 300000);
+
+const consoleErrors = [];
+const consoleLines = [];
+const responses = [];
+let page;
 
 try {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 600, height: 1100, deviceScaleFactor: 1 });
+  page = await browser.newPage();
+  await page.setViewport({ ...VIEW, deviceScaleFactor: 1 });
   page.on('console', (m) => {
     consoleLines.push(`${m.type()}: ${m.text()}`);
     if (m.type() === 'error') {
@@ -63,132 +150,408 @@ try {
     }
   });
   page.on('pageerror', (e) => consoleErrors.push('page error: ' + e.message));
-
-  const waitFrames = async (count) => {
-    await page.waitForFunction((n) => window.Module && Module.frameStats && Module.frameStats.frames >= n,
-      { timeout: 60000, polling: 50 }, count);
-  };
-  const canvasShot = async (name) => {
-    const box = await (await page.$('#canvas')).boundingBox();
-    const file = path.join(outDir, name);
-    await page.screenshot({ path: file, clip: { x: box.x, y: box.y, width: WIDTH, height: HEIGHT } });
-    return { file, box };
-  };
-  // Compares two PNG files in the page's 2D canvas, outside the strip's band: the share of pixels whose largest
-  // channel difference is over 24, and the mean channel difference.
-  const compare = (a, b) => page.evaluate(async (pngA, pngB, skipTop, skipBottom) => {
-    const load = (b64) => new Promise((resolve, reject) => {
-      const img = new Image();
-      img.onload = () => resolve(img);
-      img.onerror = reject;
-      img.src = 'data:image/png;base64,' + b64;
-    });
-    const pixels = (img) => {
-      const c = document.createElement('canvas');
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      return g.getImageData(0, 0, img.width, img.height);
-    };
-    const [ia, ib] = [await load(pngA), await load(pngB)];
-    if (ia.width !== ib.width || ia.height !== ib.height) {
-      return { sizeMismatch: `${ia.width}x${ia.height} vs ${ib.width}x${ib.height}` };
+  page.on('requestfailed', (r) => consoleErrors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('response', (r) => {
+    const entry = { url: r.url(), status: r.status(), method: r.request().method(), type: r.request().resourceType(),
+      contentType: r.headers()['content-type'] || '', at: Date.now(), body: null };
+    responses.push(entry);
+    if (entry.method === 'POST') {
+      r.text().then((t) => { entry.body = t; }).catch(() => {});
     }
-    const [pa, pb] = [pixels(ia).data, pixels(ib).data];
-    let off = 0;
-    let sum = 0;
-    let count = 0;
-    for (let i = 0; i < pa.length; i += 4) {
-      const row = Math.floor(i / 4 / ia.width);
-      if (row >= skipTop && row <= skipBottom) {
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+
+  // The canvas in page pixels, and design points mapped onto it (no border: the design covers the canvas, centred).
+  let canvasBox = null;
+  const toCanvas = ([x, y]) => {
+    const s = Math.max(canvasBox.width / DESIGN.width, canvasBox.height / DESIGN.height);
+    return [x * s - (DESIGN.width * s - canvasBox.width) / 2,
+      (DESIGN.height - y) * s - (DESIGN.height * s - canvasBox.height) / 2];
+  };
+  const toPage = (point) => {
+    const [x, y] = toCanvas(point);
+    return [canvasBox.x + x, canvasBox.y + y];
+  };
+  const maskOf = (r) => {
+    const [x0, y0] = toCanvas([r.x0, r.y1]);
+    const [x1, y1] = toCanvas([r.x1, r.y0]);
+    return { x0: Math.floor(x0) - 1, y0: Math.floor(y0) - 1, x1: Math.ceil(x1) + 1, y1: Math.ceil(y1) + 1 };
+  };
+  const grab = async () => readPng(await page.screenshot({
+    type: 'png', clip: { x: canvasBox.x, y: canvasBox.y, width: canvasBox.width, height: canvasBox.height },
+  }));
+  // A click no sooner than `after` ms since the step before (the desktop script's wait there): a button that is
+  // still coming in may not take clicks yet, on either build.
+  let lastStep = 0;
+  const stepAfter = async (after) => {
+    await sleep(Math.max(0, lastStep + after - Date.now()));
+    lastStep = Date.now();
+  };
+  const click = async (point, after = 0) => {
+    await stepAfter(after);
+    const [x, y] = toPage(point);
+    // Held for a few frames, as a finger would: press and release then reach the game in different frames.
+    await page.mouse.click(x, y, { delay: 50 });
+  };
+  const back = async (after) => {
+    await stepAfter(after);
+    await page.keyboard.press('Escape');
+  };
+
+  // Grabs the canvas until it shows the desktop's frame of the scene (or the time is up) and keeps the closest one.
+  // Returns { ok, stats, frame, at } with at = the page's clock (ms since navigation) when the match was grabbed.
+  const expectScene = async (name, reference, { timeout = 15000, masks = [] } = {}) => {
+    const deadline = Date.now() + timeout;
+    let best = null;
+    for (;;) {
+      const frame = await grab();
+      const at = await page.evaluate(() => performance.now());
+      const stats = compareFrames(frame, reference, masks.map(maskOf));
+      if (!best || stats.sizeMismatch || (!best.stats.sizeMismatch && stats.offShare < best.stats.offShare)) {
+        best = { stats, frame, at };
+      }
+      if (sameScene(stats) || Date.now() > deadline || stats.sizeMismatch) {
+        best.ok = sameScene(best.stats);
+        break;
+      }
+      await sleep(50);
+    }
+    writePng(path.join(outDir, `web-${name}.png`), best.frame);
+    if (best.stats.diff) {
+      writePng(path.join(outDir, `diff-${name}.png`), best.stats.diff);
+    }
+    return best;
+  };
+  // What a step changed on the desktop must have changed the same way in the page: the pixels where the desktop's
+  // frames before and after differ clearly, which a whole-frame tolerance could miss when the change is small (a
+  // few coloured cells on the whole picture, a tile's first colours).
+  const sameChange = (name, before, after, frame, masks = []) => {
+    const skipped = masks.map(maskOf);
+    let changed = 0;
+    let agreeing = 0;
+    for (let y = 0; y < after.height; y++) {
+      for (let x = 0; x < after.width; x++) {
+        if (skipped.some((m) => x >= m.x0 && x < m.x1 && y >= m.y0 && y < m.y1)) {
+          continue;
+        }
+        const a = pixelAt(before, x, y);
+        const b = pixelAt(after, x, y);
+        if (Math.max(...a.map((c, k) => Math.abs(c - b[k]))) <= 60) {
+          continue;
+        }
+        changed++;
+        // Edges of small sprites land a pixel apart in the two rasterisers: a neighbour showing it counts.
+        let near = false;
+        for (let dy = -1; dy <= 1 && !near; dy++) {
+          for (let dx = -1; dx <= 1 && !near; dx++) {
+            const w = pixelAt(frame, x + dx, y + dy);
+            near = Math.max(...w.map((c, k) => Math.abs(c - b[k]))) <= 24;
+          }
+        }
+        if (near) {
+          agreeing++;
+        }
+      }
+    }
+    return check(name, changed > 0 && agreeing >= 0.9 * changed,
+      `${agreeing} of the ${changed} pixels the desktop changed agree`);
+  };
+  const waitFor = async (fn, timeout, ...fnArgs) => {
+    await page.waitForFunction(fn, { timeout, polling: 50 }, ...fnArgs);
+  };
+  // Files of the page's file system whose path matches the pattern (the player's folder is wherever the build
+  // mounted IndexedDB).
+  const findFiles = (pattern) => page.evaluate((source) => {
+    const fsApi = window.FS || (window.Module && Module.FS);
+    if (!fsApi) {
+      return null;
+    }
+    const re = new RegExp(source);
+    const found = [];
+    const walk = (dir, depth) => {
+      if (depth > 12) {
+        return;
+      }
+      for (const name of fsApi.readdir(dir)) {
+        if (name === '.' || name === '..') {
+          continue;
+        }
+        const full = (dir === '/' ? '' : dir) + '/' + name;
+        if (['/proc', '/dev', '/tmp', '/resources'].includes(full)) {
+          continue;
+        }
+        let st;
+        try {
+          st = fsApi.stat(full);
+        } catch (e) {
+          continue;
+        }
+        if (fsApi.isDir(st.mode)) {
+          walk(full, depth + 1);
+        } else if (re.test(full)) {
+          found.push({ path: full, size: st.size });
+        }
+      }
+    };
+    walk('/', 0);
+    return found;
+  }, pattern.source);
+  const flushed = () => page.evaluate(() => (Module.persistentStorage ? Module.persistentStorage.flushed() : null));
+  // Runs one part of the walk; an exception fails that part and the walk goes on with the next.
+  const section = async (name, body) => {
+    try {
+      await body();
+    } catch (e) {
+      check(`${name} ran to its end`, false, String(e && e.stack ? e.stack : e));
+    }
+  };
+  let firstVisit = [];
+
+  // --- first visit: the gallery -----------------------------------------------------------------------------------
+  // The desktop's frames come first, so that its run does not share the machine with the page's start-up.
+  let ref = desktopFrames(VIEW.width, VIEW.height);
+  const visitStart = Date.now();
+  await page.goto(siteUrl.href, { waitUntil: 'load' });
+  // The canvas gets the game's size when the module starts; its first frame comes after that.
+  await waitFor(() => window.Module && Module.frameStats && Module.frameStats.frames > 0, 60000);
+  canvasBox = await (await page.$('canvas')).boundingBox();
+  canvasBox = { x: Math.round(canvasBox.x), y: Math.round(canvasBox.y), width: Math.round(canvasBox.width),
+    height: Math.round(canvasBox.height) };
+  if (!check('the canvas fills the window', canvasBox.width === VIEW.width && canvasBox.height === VIEW.height,
+    `${canvasBox.width}x${canvasBox.height} at ${canvasBox.x},${canvasBox.y}`)) {
+    // Compared all the same, at the canvas's size (the start-up figure then counts the desktop's run too).
+    ref = desktopFrames(canvasBox.width, canvasBox.height);
+  }
+  console.log(`desktop frames: ${Object.keys(ref).sort().join(', ')}`);
+
+  const gallery = await expectScene('gallery', ref.gallery, { timeout: 60000, masks: [BANNER] });
+  check('the page draws the gallery as the desktop does', gallery.ok, describe(gallery.stats));
+  const firstFrame = await page.evaluate(() => (window.Module && Module.frameStats ? Module.frameStats.firstFrameAt
+    : null));
+  // The splash stays up for at least 3 s of it by design (Splash::kMinimumMs), from the game's start.
+  figure(`navigation to the gallery drawn with every tile: ${gallery.at.toFixed(0)} ms (grabbed every ~100 ms; ` +
+    `first frame, the splash, at ${firstFrame === null ? '?' : firstFrame.toFixed(0)} ms, and the splash stays ` +
+    `at least 3 s; wall ${Date.now() - visitStart} ms)`);
+  firstVisit = responses.slice();
+
+  // --- trusted clicks open a picture and colour two cells ---------------------------------------------------------
+  await section('opening and colouring a picture', async () => {
+    await click(AT.firstTile);
+    const tutorial = await expectScene('tutorial', ref.tutorial);
+    check('a click on the first tile opens the picture under the tutorial', tutorial.ok, describe(tutorial.stats));
+    await click(AT.tutorialClose, 2000);
+    const opened = await expectScene('opened', ref.opened);
+    check('the tutorial closes on the whole picture', opened.ok, describe(opened.stats));
+    await click(AT.zoom, 1000);
+    const zoomed = await expectScene('zoomed', ref.zoomed);
+    check('a click on the whole picture zooms in', zoomed.ok, describe(zoomed.stats));
+    await click(AT.cells[0], 1000);
+    await click(AT.cells[1], 200);
+    const coloured = await expectScene('coloured', ref.coloured);
+    check('clicks on two numbered cells colour them as on the desktop', coloured.ok, describe(coloured.stats));
+    const cellPixels = AT.cells.map((cell) => {
+      // A point inside the cell clear of its number: a little left of the centre and up.
+      const [x, y] = toCanvas([cell[0] - 14, cell[1] + 6]);
+      return { before: pixelAt(zoomed.frame, x, y), after: pixelAt(coloured.frame, x, y),
+        desktop: pixelAt(ref.coloured, x, y) };
+    });
+    check('each clicked cell turned from grey to its colour',
+      cellPixels.every((p) => Math.max(...p.after.map((c, k) => Math.abs(c - p.desktop[k]))) <= 24 &&
+        Math.max(...p.after.map((c, k) => Math.abs(c - p.before[k]))) > 60),
+      JSON.stringify(cellPixels));
+
+    // Back to the gallery: the progress is written to the player's folder and flushed to IndexedDB.
+    await back(500);
+    await sleep(2000);
+    const saved = await findFiles(/pictureData\/Animals\/pic_01\.qm2$/);
+    const flush1 = await flushed();
+    check('the progress is in the player\'s folder and flushed to IndexedDB',
+      Array.isArray(saved) && saved.length === 1 && saved[0].size > 0 && flush1 === true,
+      `${JSON.stringify(saved)}, flushed ${flush1}`);
+  });
+
+  // --- a reload keeps the coloured cells --------------------------------------------------------------------------
+  await section('the reload', async () => {
+    await page.reload({ waitUntil: 'load' });
+    const again = await expectScene('gallery-again', ref['gallery-again'], { timeout: 60000, masks: [BANNER] });
+    check('after a reload the gallery looks as on the desktop', again.ok, describe(again.stats));
+    sameChange('after a reload the started picture\'s tile shows its coloured cells', ref.gallery,
+      ref['gallery-again'], again.frame, [BANNER]);
+    await click(AT.firstTile, 0);
+    const reopened = await expectScene('reopened', ref.reopened);
+    check('after a reload the picture opens as on the desktop', reopened.ok, describe(reopened.stats));
+    sameChange('after a reload the picture shows the cells coloured before it', ref.opened, ref.reopened,
+      reopened.frame);
+  });
+
+  // --- a photo given to the file picker becomes an imported picture -----------------------------------------------
+  await section('the photo import', async () => {
+    await back(2000);
+    await click(AT.importsTab, 2000);
+    let picked = 'file chooser';
+    try {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), click(AT.addPhoto, 1500)]);
+      await chooser.accept([photo]);
+    } catch (e) {
+      // A host that keeps its own file input in the page instead of opening a chooser on the click.
+      const input = await page.$('#pixelart-photo-input') || await page.$('input[type=file]');
+      if (!input) {
+        throw new Error('the add-a-photo tile opened no file chooser and the page has no file input');
+      }
+      picked = 'file input';
+      await input.uploadFile(photo);
+    }
+    const crop = await expectScene('crop', ref.crop);
+    check(`the photo given to the ${picked} shows on the crop page`, crop.ok, describe(crop.stats));
+    await click(AT.importNext, 2000);
+    const difficulty = await expectScene('difficulty', ref.difficulty);
+    check('the difficulty page previews the photo as on the desktop', difficulty.ok, describe(difficulty.stats));
+    await click(AT.importNext, 1500);
+    const imported = await expectScene('imported', ref.imported, { timeout: 30000 });
+    check('the converted photo opens as a numbered picture', imported.ok, describe(imported.stats));
+    await sleep(500);
+    const importFiles = await findFiles(/importData\/Import\/pic_1\.qm[12]$/);
+    const flush2 = await flushed();
+    check('the imported picture\'s files are in the player\'s folder and flushed',
+      Array.isArray(importFiles) && importFiles.length === 2 && flush2 === true,
+      `${JSON.stringify(importFiles)}, flushed ${flush2}`);
+  });
+
+  // --- frame time on the colouring screen -------------------------------------------------------------------------
+  await section('the frame times', async () => {
+    const frameWindow = async (name, action) => {
+      const before = await page.evaluate(() => Module.frameStats.frames);
+      const m0 = (await cdp.send('Performance.getMetrics')).metrics;
+      await action();
+      const after = await page.evaluate(() => Module.frameStats.frames);
+      const m1 = (await cdp.send('Performance.getMetrics')).metrics;
+      const metric = (list, key) => list.find((m) => m.name === key)?.value || 0;
+      const frames = after - before;
+      const times = await page.evaluate((n) => Module.frameStats.times.slice(-n), Math.min(frames, 600));
+      times.sort((a, b) => a - b);
+      const at = (q) => times[Math.min(times.length - 1, Math.floor(times.length * q))] || 0;
+      const task = (metric(m1, 'TaskDuration') - metric(m0, 'TaskDuration')) * 1000;
+      figure(`colouring screen, ${name}: ${frames} frames; the game's frame median ${at(0.5).toFixed(2)} ms, ` +
+        `95th percentile ${at(0.95).toFixed(2)} ms, max ${at(1).toFixed(2)} ms; ` +
+        `the main thread's busy time per frame (all tasks, CDP) ${(task / Math.max(frames, 1)).toFixed(2)} ms`);
+      return { frames, p50: at(0.5), task };
+    };
+    await frameWindow('idle for 2 s', () => sleep(2000));
+    const drag = await frameWindow('a 1.5 s drag across the board', async () => {
+      const [x0, y0] = toPage([150, 1000]);
+      const [x1, y1] = toPage([650, 1250]);
+      await page.mouse.move(x0, y0);
+      await page.mouse.down();
+      for (let i = 1; i <= 90; i++) {
+        await page.mouse.move(x0 + (x1 - x0) * i / 90, y0 + (y1 - y0) * i / 90);
+        await sleep(16);
+      }
+      await page.mouse.up();
+    });
+    // A sanity bound only: machines are noisy, the figure above is what counts.
+    check('frames keep coming while the board is dragged', drag.frames >= 10 && drag.p50 < 200,
+      `${drag.frames} frames, median ${drag.p50.toFixed(2)} ms`);
+  });
+
+  // --- the content server's API on the page's own origin ----------------------------------------------------------
+  await section('the API requests', async () => {
+    const api = (p) => responses.filter((r) => new URL(r.url).pathname === p && r.method === 'POST');
+    for (const p of ['/getatoken', '/checkversion']) {
+      const seen = api(p);
+      const good = seen.filter((r) => new URL(r.url).origin === siteUrl.origin && r.status === 200 &&
+        ['xhr', 'fetch'].includes(r.type) && /"rt"\s*:\s*0/.test(r.body || ''));
+      check(`the portal's ${p} reaches the page's own server through the browser and is answered`, good.length > 0,
+        seen.map((r) => `${r.url} ${r.status} ${r.type} ${(r.body || '').slice(0, 80)}`).join(' | ') || 'no request');
+    }
+  });
+
+  // --- download of the first visit --------------------------------------------------------------------------------
+  await section('the download figure', async () => {
+    let gzipped = 0;
+    let raw = 0;
+    let onDemand = 0;
+    let onDemandBytes = 0;
+    const lines = [];
+    const seenUrls = new Set();
+    for (const r of firstVisit) {
+      if (r.method !== 'GET' || seenUrls.has(r.url) || new URL(r.url).origin !== siteUrl.origin) {
         continue;
       }
-      count++;
-      let worst = 0;
-      for (let k = 0; k < 3; k++) {
-        const d = Math.abs(pa[i + k] - pb[i + k]);
-        sum += d;
-        worst = Math.max(worst, d);
+      seenUrls.add(r.url);
+      const body = Buffer.from(await (await fetch(r.url)).arrayBuffer());
+      // The catalogue's files come one by one from resources/ as the gallery needs them (images anywhere count too).
+      if (new URL(r.url).pathname.startsWith(`${siteUrl.pathname}resources/`) || r.contentType.startsWith('image/')) {
+        onDemand++;
+        onDemandBytes += body.length;
+        continue;
       }
-      if (worst > 24) {
-        off++;
-      }
+      const packed = zlib.gzipSync(body, { level: 9 }).length;
+      raw += body.length;
+      gzipped += packed;
+      const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+      lines.push(`${new URL(r.url).pathname} ${kb(body.length)} -> ${kb(packed)}`);
     }
-    return { offShare: off / count, meanDiff: sum / (count * 3) };
-  }, fs.readFileSync(a).toString('base64'), fs.readFileSync(b).toString('base64'), STRIP_TOP, STRIP_BOTTOM);
-
-  // --- first visit ---------------------------------------------------------------------------------------------
-  const navStart = Date.now();
-  await page.goto(url, { waitUntil: 'load' });
-  await waitFrames(1);
-  const firstFrameMs = await page.evaluate(() => Module.frameStats.firstFrameAt);
-  console.log(`first frame ${firstFrameMs.toFixed(0)} ms after navigation (wall ${Date.now() - navStart} ms)`);
-  // The desktop shot is taken half a second in: let the scene settle the same way.
-  await waitFrames(31);
-  const start = await canvasShot('web-start.png');
-  const same = await compare(start.file, desktopShot);
-  check('the first frames match the desktop headless frame', !same.sizeMismatch && same.offShare < 0.01 &&
-    same.meanDiff < 2, JSON.stringify(same));
-
-  // --- trusted clicks on a numbered cell -----------------------------------------------------------------------
-  // Two neighbouring cells in the middle of the board, each a press and a release of the left button.
-  const cx = start.box.x + CELL[0];
-  const cy = start.box.y + CELL[1];
-  await page.mouse.click(cx, cy);
-  await page.mouse.click(cx + 22 * SCALE, cy);
-  const before = await page.evaluate(() => Module.frameStats.frames);
-  await waitFrames(before + 20);
-  const tapped = await canvasShot('web-tapped.png');
-  const changed = await compare(tapped.file, start.file);
-  check('trusted clicks on a numbered cell change the picture', !changed.sizeMismatch && changed.offShare > 0.0003,
-    JSON.stringify(changed));
-
-  // --- frame time --------------------------------------------------------------------------------------------------
-  const stats = await page.evaluate(() => {
-    const t = Module.frameStats.times.slice(-120).sort((a, b) => a - b);
-    return { median: t[Math.floor(t.length / 2)], p95: t[Math.floor(t.length * 0.95)], max: t[t.length - 1] };
+    figure(`first-visit download without the catalogue images: ${(gzipped / 1048576).toFixed(2)} MB gzipped ` +
+      `(${(raw / 1048576).toFixed(2)} MB raw): ${lines.join(', ')}`);
+    figure(`catalogue files the first visit's gallery fetched on demand: ${onDemand} files, ` +
+      `${(onDemandBytes / 1024).toFixed(0)} KB`);
   });
-  console.log(`main-thread time per frame (last 120): median ${stats.median.toFixed(2)} ms, ` +
-    `95th percentile ${stats.p95.toFixed(2)} ms, max ${stats.max.toFixed(2)} ms`);
 
-  // --- the player's folder survives a reload -----------------------------------------------------------------
-  const token = `kept ${Date.now()}`;
-  const wrote = await page.evaluate((t) => Module.ccall('engine_player_file_write', 'number', ['string', 'string'],
-    ['web-test.txt', t]), token);
-  const flushed = await page.evaluate(() => Module.persistentStorage.flushed());
-  check('a file written through FileUtils is flushed to IndexedDB', wrote === 1 && flushed === true,
-    `write ${wrote}, flushed ${flushed}`);
-  await page.reload({ waitUntil: 'load' });
-  await waitFrames(2);
-  const readBack = await page.evaluate(() => Module.ccall('engine_player_file_read', 'string', ['string'],
-    ['web-test.txt']));
-  check('the file is read back after a reload', readBack === token, JSON.stringify(readBack));
+  // An error the desktop game logs on the same walk too is a fault of the game, not of its browser build: it is
+  // listed, and the desktop's own tests are where it belongs.
+  const shared = [...new Set(consoleErrors.filter((e) => desktopErrors.has(e.trim())))];
+  const webOnly = consoleErrors.filter((e) => !desktopErrors.has(e.trim()));
+  if (shared.length > 0) {
+    console.log(`NOTE the desktop game logs these errors on the same walk too: ${shared.join(' | ')}`);
+  }
+  check('the console shows no error (beyond those the desktop game logs on the same walk)', webOnly.length === 0,
+    webOnly.slice(0, 8).join(' | '));
 
-  check('the console shows no error', consoleErrors.length === 0, consoleErrors.slice(0, 5).join(' | '));
-
-  // --- the browser's HttpClient, in its own page (its 404 shows as a console error there, by design) --------------
-  if (httpCheckUrl) {
+  // --- the browser's HttpClient, in its own page -------------------------------------------------------------------
+  if (options['http-check']) {
     const http = await browser.newPage();
     http.on('console', (m) => console.log(`  http check: ${m.text()}`));
-    await http.goto(httpCheckUrl, { waitUntil: 'load' });
+    await http.goto(options['http-check'], { waitUntil: 'load' });
     await http.waitForFunction(() => window.httpCheck, { timeout: 30000, polling: 50 });
     const counts = await http.evaluate(() => window.httpCheck);
     check('the HttpClient checks pass in the browser', counts.failed === 0 && counts.passed > 0,
       `${counts.passed} passed, ${counts.failed} failed`);
+  } else {
+    skip('the HttpClient checks pass in the browser', 'no --http-check page given');
+  }
+
+  // --- a content update from the page's own server, in its own page -----------------------------------------------
+  if (options['update-check']) {
+    await section('the content update', async () => {
+      const update = await browser.newPage();
+      const fetched = [];
+      update.on('response', (r) => fetched.push(`${r.request().method()} ${new URL(r.url()).pathname} ${r.status()}`));
+      const updateErrors = [];
+      update.on('console', (m) => m.type() === 'error' && updateErrors.push(m.text()));
+      await update.goto(options['update-check'], { waitUntil: 'load' });
+      await update.waitForFunction(() => window.updateCheck, { timeout: 60000, polling: 50 });
+      const got = await update.evaluate(() => window.updateCheck);
+      const packageUrl = new URL(options['update-check']).searchParams.get('package');
+      check('a content update downloads the package from the page\'s server, unpacks and activates it',
+        got.kind === 2 && got.version === '1.2.5' && got.text === 'shipped by the content update\n' &&
+          fetched.some((f) => f.startsWith('GET /packages/' + packageUrl)) && updateErrors.length === 0,
+        `${JSON.stringify(got)}; ${fetched.filter((f) => f.includes('/packages/')).join(', ')}` +
+          `${updateErrors.length ? '; errors: ' + updateErrors.join(' | ') : ''}`);
+    });
+  } else {
+    skip('a content update from the page\'s server', 'no --update-check page given');
   }
 } catch (e) {
   check('the test ran to its end', false, String(e && e.stack ? e.stack : e));
 } finally {
-  if (results.some((ok) => !ok)) {
-    console.log('the page\'s last console lines:\n  ' + consoleLines.slice(-20).join('\n  '));
+  if (results.failed > 0) {
+    console.log('the page\'s last console lines:\n  ' + consoleLines.slice(-25).join('\n  '));
   }
-  clearTimeout(timer);
+  clearTimeout(watchdog);
   await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(scratch, { recursive: true, force: true });
 }
 
-const passed = results.filter(Boolean).length;
-const failed = results.length - passed;
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`${results.passed} passed, ${results.failed} failed, ${results.skipped} skipped`);
+process.exit(results.failed === 0 ? 0 : 1);

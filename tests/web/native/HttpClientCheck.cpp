@@ -1,6 +1,7 @@
 // The browser's HttpClient (engine/network/HttpClientWeb.cpp) against the page's own server, in Chromium: built by
 // scripts/web-test.sh into a page of its own, which tests/web/web-test.mjs opens. The page's query names the
-// server's origin-relative folder holding the game's page (say "?site=/site/").
+// server's origin-relative folder holding the game's page (say "?site=/"); the same origin answers the content
+// server's API.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -111,13 +112,18 @@ int main() {
     client->send(big);
     ++expectedAnswers;
 
-    // The page's server takes no POST: its refusal still comes back as an answer with its code.
-    HttpRequest post = request(HttpRequest::Type::POST, site + "index.html", "post");
-    post.setRequestData("a=1");
+    // The page's server is the content server too: a POST to its API is answered like the game's portal expects.
+    HttpRequest post = request(HttpRequest::Type::POST, origin() + "/checkversion", "post");
+    post.setHeaders({"Content-Type: application/x-www-form-urlencoded"});
+    post.setRequestData("pf=G&ver=1.2.1");
     post.setResponseCallback([](HttpClient*, HttpResponse* r) {
         order.push_back(r->getTag());
         ++answers;
-        expect(r->getResponseCode() == 501, "a POST reaches the server (" + std::to_string(r->getResponseCode()) + ")");
+        const std::string& body = r->getResponseData();
+        expect(r->getResponseCode() == 200 && body.find("\"rt\":0") != std::string::npos &&
+                   body.find("\"tv\"") != std::string::npos,
+               "a POST with form fields reaches the API on the page's origin (" + std::to_string(r->getResponseCode()) +
+                   " " + body.substr(0, 60) + ")");
     });
     client->send(post);
     ++expectedAnswers;
