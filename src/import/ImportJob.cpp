@@ -14,6 +14,7 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "engine/platform/SettingsStore.h"
+#include "model/GalleryImage.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelMap.h"
 
@@ -126,10 +127,15 @@ std::string ImportJob::filePath(const std::string& writable, int importNumber, b
            (state ? ".qm2" : ".qm1");
 }
 
+std::string ImportJob::thumbnailPath(const std::string& writable, int importNumber) {
+    return writable + "picture/" + pictureName(importNumber) + ".png";
+}
+
 void ImportJob::removeFiles(const std::string& writable, int importNumber) {
     for (int i = 0; i < 4; ++i) {
         engine::FileUtils::removeFile(filePath(writable, importNumber, i >= 2, (i % 2) == 1));
     }
+    engine::FileUtils::removeFile(thumbnailPath(writable, importNumber));
 }
 
 model::PhotoOptions ImportJob::options(const model::PixelRect& crop, int cellsAcross) {
@@ -173,7 +179,13 @@ ImportOutcome ImportJob::run(const engine::Image& photo, const model::PhotoOptio
     if (stop()) {
         return outcome;
     }
-    for (const char* folder : {"pictureData/Import", "importData/Import"}) {
+    // The imports tab shows the new picture at once, grey as the gallery shows untouched pictures, until its first
+    // save draws the player's own thumbnail over it; without it the tile would have no image to show.
+    std::string thumbnail;
+    if (!model::renderCells(*result.picture, true, model::galleryCellPixels(*result.picture)).encodePNG(thumbnail)) {
+        return failed(outcome, "import:t_failed", "the thumbnail cannot be encoded");
+    }
+    for (const char* folder : {"pictureData/Import", "importData/Import", "picture/Import"}) {
         const std::string path = writable + folder;
         if (!engine::FileUtils::createDirectory(path)) {
             return failed(outcome, "import:t_savefail", "cannot create " + path);
@@ -184,6 +196,7 @@ ImportOutcome ImportJob::run(const engine::Image& photo, const model::PhotoOptio
         {filePath(writable, importNumber, false, true), stateText},
         {filePath(writable, importNumber, true, false), pictureText},
         {filePath(writable, importNumber, true, true), stateText},
+        {thumbnailPath(writable, importNumber), thumbnail},
     };
     std::string error;
     if (!engine::FileUtils::writeFilesTogether(files, &error)) {

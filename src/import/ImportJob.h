@@ -51,6 +51,8 @@ public:
     /// The four files of an import under the writable folder (with a trailing "/"): working picture and state, then
     /// untouched picture and state.
     static std::string filePath(const std::string& writable, int importNumber, bool untouched, bool state);
+    /// The grey gallery image written with the picture: "picture/Import/pic_N.png" of the writable folder.
+    static std::string thumbnailPath(const std::string& writable, int importNumber);
     /// "Import/pic_N".
     static std::string pictureName(int importNumber);
 

@@ -14,6 +14,7 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "import/ImportJob.h"
+#include "model/GalleryImage.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelImage.h"
 #include "model/PixelMap.h"
@@ -31,12 +32,13 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+/// How many of the import's five files (picture and state, working and untouched, and the gallery image) exist.
 int filesLeft(const std::string& writable, int number) {
     int n = 0;
     for (int i = 0; i < 4; ++i) {
         n += exists(ImportJob::filePath(writable, number, i >= 2, i % 2 == 1)) ? 1 : 0;
     }
-    return n;
+    return n + (exists(ImportJob::thumbnailPath(writable, number)) ? 1 : 0);
 }
 
 std::shared_ptr<const engine::Image> decode(const std::string& path) {
@@ -116,6 +118,12 @@ TEST_F(ImportJobTest, WritesTheLibrarysPictureAndAFreshStateTwice) {
                 EXPECT_EQ(cell.second.status, 0);
             }
         }
+        // The grey gallery image comes with it: whole cells of the picture's size, opaque where there are cells.
+        engine::Image thumbnail;
+        ASSERT_TRUE(thumbnail.initWithImageFile(ImportJob::thumbnailPath(dir.path(), number))) << thumbnail.lastError();
+        const int side = model::galleryCellPixels(*expected.picture) * c.cells;
+        EXPECT_EQ(thumbnail.getWidth(), side);
+        EXPECT_EQ(thumbnail.getHeight(), side);
         ++number;
     }
 }
@@ -209,7 +217,7 @@ TEST(ImportJobEndTest, TheEndOfARunJoinsTheWorkersAndLeavesNoUnlistedFiles) {
             for (int i = 0; i < 20000 && engine::MainThread::pending() == 0; ++i) {
                 ::usleep(500);
             }
-            ASSERT_EQ(filesLeft(dir.path(), c.number), 4);
+            ASSERT_EQ(filesLeft(dir.path(), c.number), 5);  // the four files and the gallery image
         }
         EXPECT_EQ(ImportJob::runningWorkers(), 1);
         engine::Director::getInstance()->runShutdownHooks();

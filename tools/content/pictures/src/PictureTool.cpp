@@ -10,9 +10,9 @@
 
 #include "Manifest.h"
 #include "Palette.h"
-#include "PicturePreview.h"
 #include "PictureStats.h"
 #include "engine/platform/Image.h"
+#include "model/GalleryImage.h"
 #include "model/PixelImage.h"
 #include "model/PixelUtils.h"
 
@@ -89,7 +89,7 @@ int gallery(const std::string& in, const std::string& out) {
         std::cerr << "picture-tool: cannot read the picture " << in << "\n";
         return 1;
     }
-    const engine::Image image = content::renderCells(*picture, true, content::galleryCellPixels(*picture));
+    const engine::Image image = model::renderCells(*picture, true, model::galleryCellPixels(*picture));
     if (!image.saveToFile(out)) {
         std::cerr << "picture-tool: cannot write " << out << "\n";
         return 1;
@@ -201,8 +201,8 @@ int sheet(const std::string& manifestPath, const std::string& resources, const s
                 }
             }
             const int cellPixels = std::max(1, kTile / std::max(picture->getImageWidth(), picture->getImageHeight()));
-            blit(canvas, width, content::renderCells(*picture, true, cellPixels), x0, y0);
-            blit(canvas, width, content::renderCells(*picture, false, cellPixels), x0 + kTile + kGap, y0);
+            blit(canvas, width, model::renderCells(*picture, true, cellPixels), x0, y0);
+            blit(canvas, width, model::renderCells(*picture, false, cellPixels), x0 + kTile + kGap, y0);
             const content::PictureStats stats = content::measurePicture(*picture);
             std::printf("%-22s %-26s %2dx%-2d %6d %6d %6.1f %7.1f\n", p.name().c_str(), p.icon.c_str(),
                         picture->getImageWidth(), picture->getImageHeight(), stats.colors, stats.cells,

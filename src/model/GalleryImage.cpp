@@ -1,10 +1,10 @@
-#include "PicturePreview.h"
+#include "model/GalleryImage.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-namespace content {
+namespace model {
 
 int galleryCellPixels(const model::PixelImage& picture, int side) {
     const int cells = std::max(1, std::max(picture.getImageWidth(), picture.getImageHeight()));
@@ -45,4 +45,4 @@ engine::Image renderCells(const model::PixelImage& picture, bool grey, int cellP
     return image;
 }
 
-}  // namespace content
+}  // namespace model
