@@ -883,7 +883,8 @@ void P001::refreshPicScroll() {
         for (const auto& column : list->getItems()) {
             for (const char* item : {"item1", "item2"}) {
                 engine::Node* tile = child(column->getContentNode(), item);
-                if (tile != nullptr && tile->isVisible()) {
+                // A tile that was never given a picture has nothing to refresh (and no files to find).
+                if (tile != nullptr && tile->isVisible() && !baseOf(tile)->getUserString().empty()) {
                     updatePicItemByName(tile, baseOf(tile)->getUserString());
                 }
             }
