@@ -136,6 +136,9 @@ bool PixelArtApp::applicationDidFinishLaunching() {
     host::WebHost::install();
 #else
     host::DesktopHost::install();
+    // The host goes in the run's teardown, while the director it unschedules from is still there; its private
+    // temporary folder goes with it.
+    Director::getInstance()->addShutdownHook([] { host::DesktopHost::uninstall(); });
 #endif
     return AppDelegate::applicationDidFinishLaunching();
 }

@@ -1,6 +1,8 @@
 #include "host/PlatformHost.h"
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -25,6 +27,13 @@ void logCall(const char* function, int code) {
 }
 
 }  // namespace
+
+PlatformHost::~PlatformHost() {
+    if (!tempFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempFolder_, ec);
+    }
+}
 
 void PlatformHost::actionVoid(int code, const std::string& text) {
     logCall("actionVoid", code);

@@ -16,7 +16,9 @@ namespace host {
 /// store and the private temporary folder. Each host fills in the parts its platform does its own way.
 class PlatformHost : public framework::KZHost {
 public:
-    ~PlatformHost() override = default;
+    /// Removes the private temporary folder with whatever is in it (the share image; shared and album copies go
+    /// elsewhere).
+    ~PlatformHost() override;
     PlatformHost(const PlatformHost&) = delete;
     PlatformHost& operator=(const PlatformHost&) = delete;
 
@@ -64,7 +66,7 @@ protected:
     /// Before the reminders are all forgotten (49).
     virtual void remindersCleared() {}
 
-    /// The private temporary folder (made at the first call), "" when none could be made.
+    /// The private temporary folder (made at the first call, removed with the host), "" when none could be made.
     std::string tempFolder();
     std::string remindersFile() const;
 

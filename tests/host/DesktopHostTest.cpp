@@ -315,7 +315,16 @@ TEST_F(DesktopHostTest, DeviceFacts) {
     ASSERT_EQ(::stat(temp.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(KZUtils::getTempFolderPath(), temp);
-    ::rmdir(temp.c_str());
+
+    // It goes with the host, with what was written into it (a share image) and nothing outside it.
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(temp + "share.png", "png"));
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(root() + "tmp/beside.txt", "kept"));
+    KZUtils::setHost(nullptr);
+    host_.reset();
+    EXPECT_NE(::stat(temp.c_str(), &st), 0) << temp;
+    EXPECT_EQ(::stat((root() + "tmp/beside.txt").c_str(), &st), 0);
+    host_ = std::make_unique<host::DesktopHost>();
+    KZUtils::setHost(host_.get());
 
     // Every call is logged with its code; vibration and the ad codes do nothing else.
     KZUtils::playVibrateEffect();

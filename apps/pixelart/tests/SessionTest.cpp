@@ -177,6 +177,11 @@ protected:
                                  {"XDG_CONFIG_HOME", home() + ".config"},
                                  {"TMPDIR", dir_.file("tmp")}});
         ASSERT_EQ(r.code, 0) << r.err;
+        // The run's private temporary folder (the share image goes there) is gone with the run. (The sound
+        // system's client may leave a folder of its own.)
+        for (const auto& left : fs::directory_iterator(dir_.file("tmp"))) {
+            EXPECT_NE(left.path().filename().string().rfind("pixelart-", 0), 0u) << "left behind: " << left.path();
+        }
     }
 
     /// A screenshot of a run; an empty image (and a failure) when it cannot be read.
