@@ -100,8 +100,12 @@ function desktopFrames(width, height) {
     fs.writeFileSync(script, lines.join('\n') + '\n');
     const env = { ...process.env, PATH: `${fake}:${process.env.PATH}` };
     delete env.DBUS_SESSION_BUS_ADDRESS;  // the file chooser over the session bus would come first
+    // The import's run keeps to the real clock: the conversion runs on a worker in real time, and on the virtual
+    // clock a loaded machine lets so many frames pass meanwhile that the last screenshot caught the import screen
+    // still fading out.
+    const clock = n === 1 ? ['--real-time'] : [];
     const run = spawnSync(options.desktop, ['--headless', '--size', `${width}x${height}`, '--script', script,
-      '--shots', shots, '--data', data], { env, encoding: 'utf8', timeout: 120000 });
+      '--shots', shots, '--data', data, ...clock], { env, encoding: 'utf8', timeout: 120000 });
     if (run.status !== 0) {
       throw new Error(`the desktop game failed (${run.status}): ${(run.stderr || '').slice(-2000)}`);
     }
@@ -199,6 +203,18 @@ try {
     await page.keyboard.press('Escape');
   };
 
+  // Whether a frame's comparison is closer to the reference than the best one's so far: a match beats anything, then
+  // the fewer pixels off, then the smaller mean difference. (A frame mid-fade can have as few pixels off as the
+  // settled one, all of its difference being a faint dimming below the per-pixel threshold.)
+  const closer = (stats, best) => {
+    if (best.sizeMismatch) {
+      return true;
+    }
+    if (sameScene(stats) !== sameScene(best)) {
+      return sameScene(stats);
+    }
+    return stats.offShare < best.offShare || (stats.offShare === best.offShare && stats.meanDiff < best.meanDiff);
+  };
   // Grabs the canvas until it shows the desktop's frame of the scene (or the time is up) and keeps the closest one.
   // Returns { ok, stats, frame, at } with at = the page's clock (ms since navigation) when the match was grabbed.
   const expectScene = async (name, reference, { timeout = 15000, masks = [] } = {}) => {
@@ -208,7 +224,7 @@ try {
       const frame = await grab();
       const at = await page.evaluate(() => performance.now());
       const stats = compareFrames(frame, reference, masks.map(maskOf));
-      if (!best || stats.sizeMismatch || (!best.stats.sizeMismatch && stats.offShare < best.stats.offShare)) {
+      if (!best || stats.sizeMismatch || closer(stats, best.stats)) {
         best = { stats, frame, at };
       }
       if (sameScene(stats) || Date.now() > deadline || stats.sizeMismatch) {
