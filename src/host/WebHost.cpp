@@ -124,6 +124,7 @@ void WebHost::addToAlbum(const std::string& file) {
 }
 
 void WebHost::requestPhoto(int /*type*/, bool camera) {
+    photoAsked_ = true;
     webhost_open_picker(camera ? 1 : 0);
 }
 
@@ -152,7 +153,13 @@ std::string WebHost::photoReceived(const std::string& name, const unsigned char*
         engine::logError(kTag, "%s: %s", "photoReceived", "cannot write the photo");
         return std::string();
     }
-    KZUtils::cppcallback(lastPhotoType_, path, lastPhotoType_);
+    if (photoAsked_) {
+        photoAsked_ = false;
+        KZUtils::cppcallback(lastPhotoType_, path, lastPhotoType_);
+    } else {
+        // Dropped with no photo request waiting: the game says what it makes of it, as on the desktop.
+        KZUtils::fileDropped(path);
+    }
     return path;
 }
 

@@ -14,7 +14,9 @@ namespace host {
 /// - Photo album (code 30, "OPEN_ALBUM") and camera ("OPEN_CAMERA"): the browser's file picker (a hidden file input
 ///   for images; the camera one asks for the camera where the device has one). An image dropped on the canvas is
 ///   always accepted. The file's bytes go into a private temporary folder of the in-memory file system under a name
-///   the host makes, and that file comes back as the pending callback. A cancelled picker answers nothing.
+///   the host makes, and that file comes back as the pending callback. A cancelled picker answers nothing (the page
+///   does not hear of it), so the request stays open for a drop. A dropped image with no request open goes to the
+///   bridge as a dropped file (KZUtils::fileDropped), as on the desktop.
 /// - Share (8) and the system album (5, 17): the image is downloaded; share also offers the browser's share sheet
 ///   with the file and the message where the browser can share files.
 /// - Web pages (1, http and https only) open in a new tab; e-mail (2) opens a mailto: address with percent-encoded
@@ -43,8 +45,8 @@ public:
     static WebHost* getInstance();
 
     /// A picked or dropped file from the page: its name there (only its extension is used) and its bytes. Written
-    /// into the temporary folder and answered as a photo of the last photo request (type 4012 before any). Returns
-    /// the file written, "" when nothing could be.
+    /// into the temporary folder and answered as a photo of the open photo request, or, with none open, handed to
+    /// the bridge as a dropped file. Returns the file written, "" when nothing could be.
     std::string photoReceived(const std::string& name, const unsigned char* bytes, size_t size);
 
 private:
@@ -64,6 +66,7 @@ private:
     void download(const std::string& file, const std::string& message, bool offerShare);
 
     int photoCount_ = 0;
+    bool photoAsked_ = false;  // a photo request not answered yet
 };
 
 }  // namespace host

@@ -350,6 +350,10 @@ void P001::onEnter() {
 
 void P001::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
+    // A photo dropped while the game was starting opens now, over the gallery.
+    if (const std::string dropped = framework::KZUtils::takeWaitingDrop(); !dropped.empty()) {
+        openImport(dropped);
+    }
     schedule([this](float dt) { followList(dt); }, "P001.follow");
     schedule([this](float dt) { updateTimeLabel(dt); }, "P001.timeLabel", 1.0f);
     schedule(

@@ -278,7 +278,15 @@ TEST_F(DesktopHostTest, DroppedFilesAnswerTheWaitingPhotoRequestElseGoToTheBridg
     host_->fileDropped(dropped);
     ASSERT_TRUE(pumpUntil([&] { return drops.size() == 5; }));
     EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(KZUtils::takeWaitingDrop(), "") << "kept though somebody listened";
     engine::Director::getInstance()->getEventDispatcher().removeEventListener(listener);
+
+    // With nobody listening yet (the game still starting) the latest drop is kept until it is taken, once.
+    host_->fileDropped(root() + "first.png");
+    host_->fileDropped(dropped);
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(KZUtils::takeWaitingDrop(), dropped);
+    EXPECT_EQ(KZUtils::takeWaitingDrop(), "");
 }
 
 TEST_F(DesktopHostTest, DeviceFacts) {

@@ -135,6 +135,20 @@ try {
     all.length === 2 && got.code === 4011 && got.text === temp + 'photo-2.jpg' &&
     JSON.stringify(await fileBytes(got.text)) === '[255,216,255,224,1,2,3]', JSON.stringify(all));
 
+  // That request is answered: the next drop is nobody's answer and reaches the game as a dropped file (-1 here).
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 9])], 'later.png', { type: 'image/png' }));
+    document.getElementById('canvas').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await waitAnswers(3);
+  await sleep(300);
+  const afterDrop = await answers();
+  check('a dropped image with no request waiting reaches the game as a dropped file',
+    afterDrop.length === 3 && afterDrop[2].code === -1 && afterDrop[2].text === temp + 'photo-3.png',
+    JSON.stringify(afterDrop));
+
   // --- share -----------------------------------------------------------------------------------------------------
   const waitDownload = async (name) => {
     for (let i = 0; i < 50; i++) {

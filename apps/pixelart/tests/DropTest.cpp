@@ -66,30 +66,37 @@ bool has(const TempDir& dir, const std::string& file) {
 }
 
 // On the gallery: the drop opens the import, a second drop during the conversion is not taken, and the new picture
-// is listed and opens in the colouring screen (its thumbnail is the background save of the open picture).
+// is listed and opens in the colouring screen (its thumbnail is the background save of the open picture). A drop
+// while the game is still starting (the splash) is kept and opens the import once the gallery shows.
 TEST(Drop, OnTheGalleryTheImportOpensAndADropDuringItsConversionIsIgnored) {
-    TempDir dir;
-    // The conversion runs on a worker at the machine's pace: on the real clock, with a photo small enough for a slow
-    // (sanitised) build, the script's waits are sure to outlast it.
-    writePhoto(dir.file("my photo.png"), 1200, 900);
-    writePhoto(dir.file("second.png"), 1000, 1000);
-    const std::string script =
-        "wait 3.5\n"
-        "drop " +
-        dir.file("my photo.png") + "\nwait 0.5\n" + kNext + "wait 0.8\n" + kNext + "drop " + dir.file("second.png") +
-        "\n"
-        "wait 4\n"
-        "background\nwait 5 frames\nforeground\nwait 5 frames\nquit\n";
-    ASSERT_EQ(play(dir, script, {"--real-time"}), 0) << testsupport::readFile(dir.file("err.txt"));
-    const Kept kept = readSettings(dir);
-    EXPECT_EQ(kept.imports, "Import/pic_1");
-    EXPECT_EQ(kept.importCount, 1);
-    for (const char* file : {"pictureData/Import/pic_1.qm1", "pictureData/Import/pic_1.qm2",
-                             "importData/Import/pic_1.qm1", "importData/Import/pic_1.qm2"}) {
-        EXPECT_TRUE(has(dir, file)) << file;
+    struct Case {
+        const char* when;
+        const char* before;  // the wait before the drop
+        const char* after;   // and after it, until the import's first page is up
+    };
+    for (const Case& c : {Case{"on the gallery", "3.5", "0.5"}, Case{"during the splash", "0.5", "3.5"}}) {
+        SCOPED_TRACE(c.when);
+        TempDir dir;
+        // The conversion runs on a worker at the machine's pace: on the real clock, with a photo small enough for a
+        // slow (sanitised) build, the script's waits are sure to outlast it.
+        writePhoto(dir.file("my photo.png"), 1200, 900);
+        writePhoto(dir.file("second.png"), 1000, 1000);
+        const std::string script = std::string("wait ") + c.before + "\ndrop " + dir.file("my photo.png") + "\nwait " +
+                                   c.after + "\n" + kNext + "wait 0.8\n" + kNext + "drop " + dir.file("second.png") +
+                                   "\n"
+                                   "wait 4\n"
+                                   "background\nwait 5 frames\nforeground\nwait 5 frames\nquit\n";
+        ASSERT_EQ(play(dir, script, {"--real-time"}), 0) << testsupport::readFile(dir.file("err.txt"));
+        const Kept kept = readSettings(dir);
+        EXPECT_EQ(kept.imports, "Import/pic_1");
+        EXPECT_EQ(kept.importCount, 1);
+        for (const char* file : {"pictureData/Import/pic_1.qm1", "pictureData/Import/pic_1.qm2",
+                                 "importData/Import/pic_1.qm1", "importData/Import/pic_1.qm2"}) {
+            EXPECT_TRUE(has(dir, file)) << file;
+        }
+        EXPECT_FALSE(has(dir, "pictureData/Import/pic_2.qm1"));
+        EXPECT_TRUE(has(dir, "picture/Import/pic_1.png")) << "the new picture was not the open one";
     }
-    EXPECT_FALSE(has(dir, "pictureData/Import/pic_2.qm1"));
-    EXPECT_TRUE(has(dir, "picture/Import/pic_1.png")) << "the new picture was not the open one";
 }
 
 // On the colouring screen the picture is left as its back button leaves it (its thumbnail written) before the

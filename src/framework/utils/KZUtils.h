@@ -122,8 +122,11 @@ public:
     static std::string javaActionRetString(int code);
     /// Entry point: the player dropped a file on the app's window and no request of the host was waiting for it.
     /// Broadcast as kFileDroppedEvent with the path as the event's text at the next scheduler tick (never from
-    /// inside); the path is not checked here. Engine thread only.
+    /// inside); the path is not checked here. With nobody listening at that tick (the game is still starting) the
+    /// latest such file is kept for takeWaitingDrop instead. Engine thread only.
     static void fileDropped(const std::string& path);
+    /// The dropped file kept while nobody listened ("" when none), forgotten once taken.
+    static std::string takeWaitingDrop();
     /// The custom event of a dropped file; its text is the file's path.
     static constexpr const char* kFileDroppedEvent = "KZFileDroppedEvent";
 

@@ -23,6 +23,7 @@ struct Bridge {
     int lastCode = 0;
     std::string lastText;
     bool adsOff = false;
+    std::string waitingDrop;  // a dropped file nobody listened for yet
     // Facts the host is asked once; kept after the first non-empty answer.
     std::string storeName;
     std::string channel;
@@ -175,8 +176,20 @@ std::string KZUtils::javaActionRetString(int code) {
 
 void KZUtils::fileDropped(const std::string& path) {
     KZUtilsTimer::delayExecute(0.0f, [path](float) {
-        engine::Director::getInstance()->getEventDispatcher().dispatchCustomEventWithText(kFileDroppedEvent, path);
+        engine::EventDispatcher& events = engine::Director::getInstance()->getEventDispatcher();
+        if (!events.hasEventListener(engine::EventListener::Type::CUSTOM, kFileDroppedEvent)) {
+            bridge().waitingDrop = path;  // before the game listens (the splash): kept for it, the latest only
+            return;
+        }
+        bridge().waitingDrop.clear();
+        events.dispatchCustomEventWithText(kFileDroppedEvent, path);
     });
+}
+
+std::string KZUtils::takeWaitingDrop() {
+    std::string path;
+    path.swap(bridge().waitingDrop);
+    return path;
 }
 
 int KZUtils::getLastActionCallbackType() {

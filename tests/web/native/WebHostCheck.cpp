@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/director/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
@@ -121,6 +122,10 @@ int main() {
     engine::FileUtils::getInstance()->setApplicationName("webhost-check");
     engine::PersistentStorage::whenReady([] {
         host::WebHost::install();
+        // A dropped file nobody asked for reaches the game as this event: published as an answer with code -1.
+        engine::Director::getInstance()->getEventDispatcher().addCustomEventListener(
+            KZUtils::kFileDroppedEvent,
+            [](engine::EventCustom* event) { check_publish_answer(-1, event->getUserText().c_str()); });
         emscripten_set_main_loop(frame, 0, 0);
         check_publish_ready();
     });
