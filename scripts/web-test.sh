@@ -92,8 +92,10 @@ mkdir -p "$scratch/update/configXml" "$packages"
 printf 'shipped by the content update\n' >"$scratch/update/configXml/web-update.txt"
 "$desktop/tools/make-package/make-package" --version 1.2.5 --name update.zip "$scratch/update" "$packages" >/dev/null
 server_pid=""
+plain_pid=""
 cleanup() {
     if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+    if [ -n "$plain_pid" ]; then kill "$plain_pid" 2>/dev/null || true; fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -106,6 +108,16 @@ for _ in $(seq 100); do
 done
 [ -s "$scratch/port" ] || { cat "$out/server.log" >&2; echo "web-test: the server did not start" >&2; exit 1; }
 address="http://127.0.0.1:$(cat "$scratch/port")/"
+# The same site from a plain static server, without the isolation headers: the page's service worker has to do.
+python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 >"$scratch/plain.log" 2>&1 &
+plain_pid=$!
+plain=""
+for _ in $(seq 100); do
+    plain=$(sed -n 's/^Serving HTTP on [0-9.]* port \([0-9]*\).*/\1/p' "$scratch/plain.log")
+    [ -n "$plain" ] && break
+    sleep 0.1
+done
+[ -n "$plain" ] || { cat "$scratch/plain.log" >&2; echo "web-test: the plain static server did not start" >&2; exit 1; }
 
 status=0
 stage "number text under Node"
@@ -116,7 +128,8 @@ node --no-experimental-fetch "$scratch/number-text.js" || status=$?
 stage "the game's page in Chromium, served by pixelart-server at $address"
 node tests/web/web-test.mjs --site "$address" --desktop "$desktop/apps/pixelart/pixelart" --out "$out" \
     --http-check "${address}checks/http.html?site=/" \
-    --update-check "${address}checks/update.html?package=update.zip&file=configXml/web-update.txt" || status=$?
+    --update-check "${address}checks/update.html?package=update.zip&file=configXml/web-update.txt" \
+    --plain-site "http://127.0.0.1:$plain/" || status=$?
 
 if [ -f "$checks/webhost.html" ]; then
     stage "the web host's check page"

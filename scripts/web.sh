@@ -254,9 +254,11 @@ cmake --build "$build" -j "$jobs" --target pixelart
 app="$build/apps/pixelart"
 rm -rf "$site"; mkdir -p "$site/resources"
 cp "$app/index.html" "$app/pixelart.js" "$app/pixelart.wasm" "$app/pixelart.worker.js" "$app/pixelart.data" "$site/"
+# The service worker that isolates the page where the server sends no isolation headers.
+cp "$root/apps/pixelart/web/isolation.js" "$site/"
 # The files the game fetches as it reads them (the catalogue's images), as plain files where the listing says.
 sed 's/ [0-9]*$//' "$app/ondemand.txt" | (cd "$root/resources" && xargs -r -d '\n' cp --parents -t "$site/resources")
-echo "web: the page is in build/web/site/ (index.html, pixelart.js, .wasm, .worker.js, .data and resources/)"
+echo "web: the page is in build/web/site/ (index.html, isolation.js, pixelart.js, .wasm, .worker.js, .data and resources/)"
 
 if [ "$serve" = 1 ]; then
     exec python3 "$root/scripts/web-serve.py" "$site" --port "$port"

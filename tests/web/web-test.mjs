@@ -6,10 +6,12 @@
 // update from the same server.
 //
 // usage: node web-test.mjs --site URL --desktop PIXELART_EXE --out DIR [--http-check URL] [--update-check URL]
+//          [--plain-site URL]
 //   --site          the game's page; its origin must also answer the content server's API (pixelart-server --site)
 //   --desktop       the desktop game, run headless for the reference frames at the page's canvas size
 //   --http-check    the page of tests/web/native/HttpClientCheck.cpp: its results are counted here too
 //   --update-check  the page of tests/web/native/ContentUpdateCheck.cpp with its package and file
+//   --plain-site    the same site from a static server that sends no isolation headers
 // Prints one line per check (PASS, FAIL or SKIP with the reason) and "N passed, N failed, N skipped"; exits 1 when a
 // check failed. Frames go to OUT_DIR as web-*.png, desktop-*.png and diff-*.png.
 import { spawnSync } from 'node:child_process';
@@ -523,6 +525,56 @@ try {
   }
   check('the console shows no error (beyond those the desktop game logs on the same walk)', webOnly.length === 0,
     webOnly.slice(0, 8).join(' | '));
+
+  // --- the same site from a plain static server (no isolation headers), in its own page --------------------------
+  if (options['plain-site']) {
+    await section('the plain static server', async () => {
+      const plain = await browser.newPage();
+      await plain.setViewport({ ...VIEW, deviceScaleFactor: 1 });
+      const plainErrors = [];
+      // A static server has no API: the portal's POSTs are refused (the game goes on without them, as offline).
+      const refusedPosts = new Set();
+      plain.on('response', (r) => {
+        if (r.request().method() === 'POST' && r.status() >= 400) {
+          refusedPosts.add(r.url());
+        }
+      });
+      plain.on('console', (m) => m.type() === 'error' &&
+        plainErrors.push({ text: m.text(), url: m.location() ? m.location().url : '' }));
+      plain.on('pageerror', (e) => plainErrors.push({ text: 'page error: ' + e.message, url: '' }));
+      await plain.goto(options['plain-site'], { waitUntil: 'load' });
+      // The page installs its service worker and loads once more under it; then the game starts.
+      await plain.waitForFunction(() => window.Module && Module.frameStats && Module.frameStats.frames > 0,
+        { timeout: 60000, polling: 100 });
+      const state = await plain.evaluate(() => ({ isolated: self.crossOriginIsolated,
+        controlled: !!(navigator.serviceWorker && navigator.serviceWorker.controller) }));
+      check('from a static server without isolation headers the page isolates itself with its service worker',
+        state.isolated && state.controlled, JSON.stringify(state));
+      const deadline = Date.now() + 30000;
+      let best = null;
+      for (;;) {
+        const frame = readPng(await plain.screenshot({ type: 'png', clip: { x: 0, y: 0, ...VIEW } }));
+        const stats = compareFrames(frame, ref.gallery, [maskOf(BANNER)]);
+        if (!best || closer(stats, best.stats)) {
+          best = { stats, frame };
+        }
+        if (sameScene(stats) || Date.now() > deadline || stats.sizeMismatch) {
+          break;
+        }
+        await sleep(100);
+      }
+      writePng(path.join(outDir, 'web-plain-gallery.png'), best.frame);
+      check('the page from the static server draws the gallery as the desktop does', sameScene(best.stats),
+        describe(best.stats));
+      const errors = plainErrors.filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
+        .map((e) => e.text);
+      check('the page from the static server logs no error but its refused API requests', errors.length === 0,
+        errors.join(' | '));
+      await plain.close();
+    });
+  } else {
+    skip('the page from a plain static server', 'no --plain-site given');
+  }
 
   // --- the browser's HttpClient, in its own page -------------------------------------------------------------------
   if (options['http-check']) {
