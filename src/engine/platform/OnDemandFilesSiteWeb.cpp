@@ -1,21 +1,24 @@
 // The page's fetcher for files left out of its start-up download: a synchronous request to the site the page came
 // from. On a worker thread (the texture cache's loader) that waits on the worker alone. The page's main thread is
-// only blocked when it reads such a file itself (a board's number tiles); then a worker makes the request while the
-// main thread waits, since browsers frown on synchronous requests from a window.
+// only blocked when it reads such a file itself (a board's number tiles). A window's synchronous request cannot ask
+// for bytes, so there the answer comes as text of one character per byte (the "x-user-defined" charset); a worker
+// thread made to ask instead could wait for ever when the thread pool is used up, as the new thread's worker can
+// only start once the main thread is free.
 #include <emscripten.h>
-#include <emscripten/threading.h>
-
-#include <thread>
 
 #include "engine/platform/OnDemandFiles.h"
 
 // Fetches the address and keeps the bytes for engine_site_fetch_take; returns their count, or -1000 - the HTTP
-// status (-1000: no answer). Worker threads only (a window's synchronous request cannot ask for bytes). Each thread
-// has its own JavaScript globals, so the kept bytes are the caller's.
+// status (-1000: no answer). Each thread has its own JavaScript globals, so the kept bytes are the caller's.
 EM_JS(int, engine_site_fetch, (const char* address), {
     var xhr = new XMLHttpRequest();
     xhr.open("GET", UTF8ToString(address), false);
-    xhr.responseType = "arraybuffer";
+    var inWindow = typeof document != "undefined";
+    if (inWindow) {
+        xhr.overrideMimeType("text/plain; charset=x-user-defined");
+    } else {
+        xhr.responseType = "arraybuffer";
+    }
     try {
         xhr.send(null);
     } catch (e) {
@@ -24,7 +27,16 @@ EM_JS(int, engine_site_fetch, (const char* address), {
     if (xhr.status < 200 || xhr.status >= 300) {
         return -1000 - xhr.status;
     }
-    globalThis.engineSiteFetched = new Uint8Array(xhr.response);
+    if (inWindow) {
+        var text = xhr.responseText;
+        var bytes = new Uint8Array(text.length);
+        for (var i = 0; i < text.length; i++) {
+            bytes[i] = text.charCodeAt(i) & 0xff;
+        }
+        globalThis.engineSiteFetched = bytes;
+    } else {
+        globalThis.engineSiteFetched = new Uint8Array(xhr.response);
+    }
     return globalThis.engineSiteFetched.length;
 });
 
@@ -55,14 +67,7 @@ bool fetchHere(const std::string& address, std::string& bytes, std::string& erro
 
 OnDemandFiles::Fetcher OnDemandFiles::siteFetcher(const std::string& base) {
     return [base](const std::string& relativePath, std::string& bytes, std::string& error) {
-        const std::string address = base + relativePath;
-        if (!emscripten_is_main_browser_thread()) {
-            return fetchHere(address, bytes, error);
-        }
-        bool ok = false;
-        std::thread worker([&] { ok = fetchHere(address, bytes, error); });
-        worker.join();
-        return ok;
+        return fetchHere(base + relativePath, bytes, error);
     };
 }
 
