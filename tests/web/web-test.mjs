@@ -516,6 +516,11 @@ try {
       `${(onDemandBytes / 1024).toFixed(0)} KB`);
   });
 
+  // Headless, the browser's answer depends on its heuristics; that it was asked is what the page can do.
+  const kept = consoleLines.find((l) => l.includes('storage: the browser '));
+  check('the page asks the browser to keep the player\'s folder (persistent storage)', kept !== undefined,
+    kept || 'no answer logged');
+
   // An error the desktop game logs on the same walk too is a fault of the game, not of its browser build: it is
   // listed, and the desktop's own tests are where it belongs.
   const shared = [...new Set(consoleErrors.filter((e) => desktopErrors.has(e.trim())))];

@@ -109,6 +109,16 @@ EM_JS(void, engine_persistent_storage_mount, (const char* mountPoint), {
     }
     FS.syncfs(
         true, function(err) { _engine_persistent_storage_loaded(err ? 0 : 1); });
+    // Asks the browser to keep the folder when storage runs short (its answer depends on how the player uses the
+    // site; without it the folder is kept as long as the browser can).
+    if (navigator.storage && navigator.storage.persist) {
+        navigator.storage.persist().then(
+            function(kept) {
+                console.log("storage: the browser " + (kept ? "keeps" : "may clear") +
+                            " the player's folder when it runs short of space");
+            },
+            function(){});
+    }
     // A page that is hidden or closed may not come back: whatever is pending goes now.
     addEventListener(
         "pagehide", function() { state.flush(); });
