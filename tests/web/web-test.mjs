@@ -45,6 +45,7 @@ const AT = {
   tutorialClose: [103, 1272],   // the tutorial's close button over the first picture opened
   zoom: [384, 900],             // a tap on the whole picture zooms in about it
   cells: [[192, 1066], [268, 1066]],  // two cells of colour 1 once zoomed in
+  worksTab: [384, 142],         // the second tab of the bottom bar
   importsTab: [640, 142],       // the third tab of the bottom bar
   addPhoto: [199, 1265],        // the imports tab's add-a-photo tile
   importNext: [586, 300],       // the next button of the crop and the difficulty pages
@@ -77,16 +78,45 @@ function tapLine([x, y]) {
   return `tap ${x} ${y}`;
 }
 
+// One run of the desktop game headless at the size, with the fake file chooser on PATH; its error lines are kept.
+function runDesktop(lines, { width, height, data, shots, name, realTime = false }) {
+  const fake = path.join(scratch, 'fake-bin');
+  fs.mkdirSync(fake, { recursive: true });
+  fs.writeFileSync(path.join(fake, 'zenity'), `#!/bin/sh\necho '${photo}'\n`, { mode: 0o755 });
+  const script = path.join(scratch, `${name}.txt`);
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  const env = { ...process.env, PATH: `${fake}:${process.env.PATH}` };
+  delete env.DBUS_SESSION_BUS_ADDRESS;  // the file chooser over the session bus would come first
+  const run = spawnSync(options.desktop, ['--headless', '--size', `${width}x${height}`, '--script', script,
+    '--shots', shots, '--data', data, ...(realTime ? ['--real-time'] : [])],
+  { env, encoding: 'utf8', timeout: 120000 });
+  if (run.status !== 0) {
+    throw new Error(`the desktop game failed (${run.status}): ${(run.stderr || '').slice(-2000)}`);
+  }
+  for (const line of (run.stderr || '').split('\n')) {
+    if (line.startsWith('E/')) {
+      desktopErrors.add(line.trim());
+    }
+  }
+}
+
+// The screenshots of a folder, by name without ".png"; each is also copied into the output as desktop-NAME.png.
+function readShots(shots) {
+  const frames = {};
+  for (const name of fs.readdirSync(shots)) {
+    frames[name.replace(/\.png$/, '')] = readPng(path.join(shots, name));
+    fs.copyFileSync(path.join(shots, name), path.join(outDir, `desktop-${name}`));
+  }
+  return frames;
+}
+
 // Two runs on one player's folder, the second standing for the reload: the first opens and colours a picture, the
 // second opens it again and imports the photo (a stand-in file chooser on PATH answers with it).
 function desktopFrames(width, height) {
   const data = path.join(scratch, 'desktop-player');
   const shots = path.join(scratch, 'desktop-shots');
-  const fake = path.join(scratch, 'fake-bin');
   fs.rmSync(data, { recursive: true, force: true });
   fs.rmSync(shots, { recursive: true, force: true });
-  fs.mkdirSync(fake, { recursive: true });
-  fs.writeFileSync(path.join(fake, 'zenity'), `#!/bin/sh\necho '${photo}'\n`, { mode: 0o755 });
   const runs = [
     ['wait 4', 'screenshot gallery.png', tapLine(AT.firstTile), 'wait 2', 'screenshot tutorial.png',
       tapLine(AT.tutorialClose), 'wait 1', 'screenshot opened.png', tapLine(AT.zoom), 'wait 1', 'screenshot zoomed.png',
@@ -97,32 +127,25 @@ function desktopFrames(width, height) {
       tapLine(AT.importNext), 'wait 1.5', 'screenshot difficulty.png', tapLine(AT.importNext), 'wait 3',
       'screenshot imported.png', 'quit'],
   ];
-  runs.forEach((lines, n) => {
-    const script = path.join(scratch, `desktop-${n}.txt`);
-    fs.writeFileSync(script, lines.join('\n') + '\n');
-    const env = { ...process.env, PATH: `${fake}:${process.env.PATH}` };
-    delete env.DBUS_SESSION_BUS_ADDRESS;  // the file chooser over the session bus would come first
-    // The import's run keeps to the real clock: the conversion runs on a worker in real time, and on the virtual
-    // clock a loaded machine lets so many frames pass meanwhile that the last screenshot caught the import screen
-    // still fading out.
-    const clock = n === 1 ? ['--real-time'] : [];
-    const run = spawnSync(options.desktop, ['--headless', '--size', `${width}x${height}`, '--script', script,
-      '--shots', shots, '--data', data, ...clock], { env, encoding: 'utf8', timeout: 120000 });
-    if (run.status !== 0) {
-      throw new Error(`the desktop game failed (${run.status}): ${(run.stderr || '').slice(-2000)}`);
-    }
-    for (const line of (run.stderr || '').split('\n')) {
-      if (line.startsWith('E/')) {
-        desktopErrors.add(line.trim());
-      }
-    }
-  });
-  const frames = {};
-  for (const name of fs.readdirSync(shots)) {
-    frames[name.replace(/\.png$/, '')] = readPng(path.join(shots, name));
-    fs.copyFileSync(path.join(shots, name), path.join(outDir, `desktop-${name}`));
-  }
-  return frames;
+  // The import's run keeps to the real clock: the conversion runs on a worker in real time, and on the virtual
+  // clock a loaded machine lets so many frames pass meanwhile that the last screenshot caught the import screen
+  // still fading out.
+  runs.forEach((lines, n) => runDesktop(lines, { width, height, data, shots, name: `desktop-${n}`, realTime: n === 1 }));
+  return readShots(shots);
+}
+
+// A fresh player in a landscape window, where the page fits the game's portrait screen into the window's height:
+// the gallery, and the works tab after a click on it.
+const LANDSCAPE = { width: 1280, height: 728 };  // the canvas gets 336 x 728, the game's shape in whole pixels
+const LANDSCAPE_CANVAS = { width: 336, height: 728 };
+function desktopLandscapeFrames() {
+  const data = path.join(scratch, 'landscape-player');
+  const shots = path.join(scratch, 'landscape-shots');
+  fs.rmSync(data, { recursive: true, force: true });
+  fs.rmSync(shots, { recursive: true, force: true });
+  runDesktop(['wait 4', 'screenshot landscape-gallery.png', tapLine(AT.worksTab), 'wait 1.5',
+    'screenshot landscape-works.png', 'quit'], { ...LANDSCAPE_CANVAS, data, shots, name: 'landscape' });
+  return readShots(shots);
 }
 
 // --- the browser ---------------------------------------------------------------------------------------------------
@@ -170,18 +193,18 @@ try {
 
   // The canvas in page pixels, and design points mapped onto it (no border: the design covers the canvas, centred).
   let canvasBox = null;
-  const toCanvas = ([x, y]) => {
-    const s = Math.max(canvasBox.width / DESIGN.width, canvasBox.height / DESIGN.height);
-    return [x * s - (DESIGN.width * s - canvasBox.width) / 2,
-      (DESIGN.height - y) * s - (DESIGN.height * s - canvasBox.height) / 2];
+  const onCanvas = (box, [x, y]) => {
+    const s = Math.max(box.width / DESIGN.width, box.height / DESIGN.height);
+    return [x * s - (DESIGN.width * s - box.width) / 2, (DESIGN.height - y) * s - (DESIGN.height * s - box.height) / 2];
   };
+  const toCanvas = (point) => onCanvas(canvasBox, point);
   const toPage = (point) => {
     const [x, y] = toCanvas(point);
     return [canvasBox.x + x, canvasBox.y + y];
   };
-  const maskOf = (r) => {
-    const [x0, y0] = toCanvas([r.x0, r.y1]);
-    const [x1, y1] = toCanvas([r.x1, r.y0]);
+  const maskOf = (r, box = canvasBox) => {
+    const [x0, y0] = onCanvas(box, [r.x0, r.y1]);
+    const [x1, y1] = onCanvas(box, [r.x1, r.y0]);
     return { x0: Math.floor(x0) - 1, y0: Math.floor(y0) - 1, x1: Math.ceil(x1) + 1, y1: Math.ceil(y1) + 1 };
   };
   const grab = async () => readPng(await page.screenshot({
@@ -225,7 +248,7 @@ try {
     for (;;) {
       const frame = await grab();
       const at = await page.evaluate(() => performance.now());
-      const stats = compareFrames(frame, reference, masks.map(maskOf));
+      const stats = compareFrames(frame, reference, masks.map((m) => maskOf(m)));
       if (!best || stats.sizeMismatch || closer(stats, best.stats)) {
         best = { stats, frame, at };
       }
@@ -245,7 +268,7 @@ try {
   // frames before and after differ clearly, which a whole-frame tolerance could miss when the change is small (a
   // few coloured cells on the whole picture, a tile's first colours).
   const sameChange = (name, before, after, frame, masks = []) => {
-    const skipped = masks.map(maskOf);
+    const skipped = masks.map((m) => maskOf(m));
     let changed = 0;
     let agreeing = 0;
     for (let y = 0; y < after.height; y++) {
@@ -531,11 +554,12 @@ try {
   check('the console shows no error (beyond those the desktop game logs on the same walk)', webOnly.length === 0,
     webOnly.slice(0, 8).join(' | '));
 
-  // --- the same site from a plain static server (no isolation headers), in its own page --------------------------
+  // --- the same site from a plain static server (no isolation headers), in a landscape window -------------------
   if (options['plain-site']) {
     await section('the plain static server', async () => {
+      const wide = desktopLandscapeFrames();
       const plain = await browser.newPage();
-      await plain.setViewport({ ...VIEW, deviceScaleFactor: 1 });
+      await plain.setViewport({ ...LANDSCAPE, deviceScaleFactor: 1 });
       const plainErrors = [];
       // A static server has no API: the portal's POSTs are refused (the game goes on without them, as offline).
       const refusedPosts = new Set();
@@ -555,22 +579,46 @@ try {
         controlled: !!(navigator.serviceWorker && navigator.serviceWorker.controller) }));
       check('from a static server without isolation headers the page isolates itself with its service worker',
         state.isolated && state.controlled, JSON.stringify(state));
-      const deadline = Date.now() + 30000;
-      let best = null;
-      for (;;) {
-        const frame = readPng(await plain.screenshot({ type: 'png', clip: { x: 0, y: 0, ...VIEW } }));
-        const stats = compareFrames(frame, ref.gallery, [maskOf(BANNER)]);
-        if (!best || closer(stats, best.stats)) {
-          best = { stats, frame };
+
+      // The whole portrait screen in view, centred, drawn at the size it takes.
+      const box = await plain.evaluate(() => {
+        const c = document.querySelector('canvas');
+        const r = c.getBoundingClientRect();
+        return { x: r.x, y: r.y, width: r.width, height: r.height, pixels: [c.width, c.height] };
+      });
+      const want = LANDSCAPE_CANVAS;
+      check('in a landscape window the game fits the window\'s height, centred, and draws at that size',
+        box.x === (LANDSCAPE.width - want.width) / 2 && box.y === 0 && box.width === want.width &&
+          box.height === want.height && box.pixels[0] === want.width && box.pixels[1] === want.height,
+        JSON.stringify(box));
+      const grabPlain = async () => readPng(await plain.screenshot({ type: 'png',
+        clip: { x: box.x, y: box.y, width: box.width, height: box.height } }));
+      const expectPlain = async (name, reference, masks = []) => {
+        const deadline = Date.now() + 30000;
+        let best = null;
+        for (;;) {
+          const frame = await grabPlain();
+          const stats = compareFrames(frame, reference, masks);
+          if (!best || closer(stats, best.stats)) {
+            best = { stats, frame };
+          }
+          if (sameScene(stats) || Date.now() > deadline || stats.sizeMismatch) {
+            break;
+          }
+          await sleep(100);
         }
-        if (sameScene(stats) || Date.now() > deadline || stats.sizeMismatch) {
-          break;
-        }
-        await sleep(100);
-      }
-      writePng(path.join(outDir, 'web-plain-gallery.png'), best.frame);
-      check('the page from the static server draws the gallery as the desktop does', sameScene(best.stats),
-        describe(best.stats));
+        writePng(path.join(outDir, `web-${name}.png`), best.frame);
+        return best;
+      };
+      const gallery = await expectPlain('landscape-gallery', wide['landscape-gallery'], [maskOf(BANNER, box)]);
+      check('the page from the static server draws the gallery as the desktop does at that size',
+        sameScene(gallery.stats), describe(gallery.stats));
+      const [tx, ty] = onCanvas(box, AT.worksTab);
+      await plain.mouse.click(box.x + tx, box.y + ty, { delay: 50 });
+      const works = await expectPlain('landscape-works', wide['landscape-works']);
+      check('a click on the scaled page reaches the game where it was aimed (the works tab opens)',
+        sameScene(works.stats), describe(works.stats));
+
       const errors = plainErrors.filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
         .map((e) => e.text);
       check('the page from the static server logs no error but its refused API requests', errors.length === 0,
