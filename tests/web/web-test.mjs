@@ -45,6 +45,7 @@ const AT = {
   tutorialClose: [103, 1272],   // the tutorial's close button over the first picture opened
   zoom: [384, 900],             // a tap on the whole picture zooms in about it
   cells: [[192, 1066], [268, 1066]],  // two cells of colour 1 once zoomed in
+  galleryTab: [128, 142],       // the first tab of the bottom bar
   worksTab: [384, 142],         // the second tab of the bottom bar
   importsTab: [640, 142],       // the third tab of the bottom bar
   addPhoto: [199, 1265],        // the imports tab's add-a-photo tile
@@ -135,7 +136,8 @@ function desktopFrames(width, height) {
 }
 
 // A fresh player in a landscape window, where the page fits the game's portrait screen into the window's height:
-// the gallery, and the works tab after a click on it.
+// the gallery, the works tab after a click on it, and back on the gallery the first picture opened under the
+// tutorial and the tutorial closed (by touch on the page).
 const LANDSCAPE = { width: 1280, height: 728 };  // the canvas gets 336 x 728, the game's shape in whole pixels
 const LANDSCAPE_CANVAS = { width: 336, height: 728 };
 function desktopLandscapeFrames() {
@@ -144,7 +146,9 @@ function desktopLandscapeFrames() {
   fs.rmSync(data, { recursive: true, force: true });
   fs.rmSync(shots, { recursive: true, force: true });
   runDesktop(['wait 4', 'screenshot landscape-gallery.png', tapLine(AT.worksTab), 'wait 1.5',
-    'screenshot landscape-works.png', 'quit'], { ...LANDSCAPE_CANVAS, data, shots, name: 'landscape' });
+    'screenshot landscape-works.png', tapLine(AT.galleryTab), 'wait 1.5', tapLine(AT.firstTile), 'wait 2',
+    'screenshot landscape-tutorial.png', tapLine(AT.tutorialClose), 'wait 1', 'screenshot landscape-opened.png',
+    'quit'], { ...LANDSCAPE_CANVAS, data, shots, name: 'landscape' });
   return readShots(shots);
 }
 
@@ -559,7 +563,8 @@ try {
     await section('the plain static server', async () => {
       const wide = desktopLandscapeFrames();
       const plain = await browser.newPage();
-      await plain.setViewport({ ...LANDSCAPE, deviceScaleFactor: 1 });
+      // A touch screen too: clicks are the mouse's, taps and the pinch below come as touches.
+      await plain.setViewport({ ...LANDSCAPE, deviceScaleFactor: 1, hasTouch: true });
       const plainErrors = [];
       // A static server has no API: the portal's POSTs are refused (the game goes on without them, as offline).
       const refusedPosts = new Set();
@@ -618,6 +623,35 @@ try {
       const works = await expectPlain('landscape-works', wide['landscape-works']);
       check('a click on the scaled page reaches the game where it was aimed (the works tab opens)',
         sameScene(works.stats), describe(works.stats));
+
+      // Touches, as on a phone: taps open the first picture and close its tutorial, two fingers pinch it bigger.
+      const tap = async (point, after) => {
+        await sleep(after);
+        const [px, py] = onCanvas(box, point);
+        await plain.touchscreen.tap(box.x + px, box.y + py);
+      };
+      await tap(AT.galleryTab, 0);
+      await tap(AT.firstTile, 1500);
+      const tutorial = await expectPlain('landscape-tutorial', wide['landscape-tutorial']);
+      check('a tap on the first tile opens the picture under the tutorial', sameScene(tutorial.stats),
+        describe(tutorial.stats));
+      await tap(AT.tutorialClose, 2000);
+      const opened = await expectPlain('landscape-opened', wide['landscape-opened']);
+      check('a tap on the tutorial\'s close button closes it', sameScene(opened.stats), describe(opened.stats));
+      const touch = await plain.createCDPSession();
+      const [cx, cy] = onCanvas(box, [384, 900]);
+      const fingers = (d) => [{ x: box.x + cx - d, y: box.y + cy, id: 1 }, { x: box.x + cx + d, y: box.y + cy, id: 2 }];
+      await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(15) });
+      for (let d = 15; d <= 105; d += 10) {
+        await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(d) });
+        await sleep(30);
+      }
+      await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await sleep(1500);
+      const pinched = await grabPlain();
+      writePng(path.join(outDir, 'web-landscape-pinched.png'), pinched);
+      const change = compareFrames(pinched, wide['landscape-opened']);
+      check('a two-finger pinch on the picture zooms it in', change.offShare > 0.2, describe(change));
 
       const errors = plainErrors.filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
         .map((e) => e.text);
