@@ -154,8 +154,12 @@ function desktopLandscapeFrames() {
 
 // --- the browser ---------------------------------------------------------------------------------------------------
 const browserPath = ['/usr/lib/chromium/chromium', '/usr/bin/chromium'].find((p) => fs.existsSync(p));
+// INSECURE_HOST names this machine for the browser without being a local address, so a page from it is no secure
+// context (no service worker may run there).
+const INSECURE_HOST = 'pixelart-test.invalid';
 const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-  '--autoplay-policy=no-user-gesture-required', `--window-size=${VIEW.width},${VIEW.height}`];
+  '--autoplay-policy=no-user-gesture-required', `--window-size=${VIEW.width},${VIEW.height}`,
+  `--host-resolver-rules=MAP ${INSECURE_HOST} 127.0.0.1`];
 if (process.getuid && process.getuid() === 0) {
   args.push('--no-sandbox');
 }
@@ -658,6 +662,22 @@ try {
       check('the page from the static server logs no error but its refused API requests', errors.length === 0,
         errors.join(' | '));
       await plain.close();
+    });
+    await section('an insecure origin', async () => {
+      // Plain http from another machine: nothing can isolate the page there, and it says so instead of starting.
+      const far = await browser.newPage();
+      const errors = [];
+      far.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+      const address = new URL(options['plain-site']);
+      address.hostname = INSECURE_HOST;
+      await far.goto(address.href, { waitUntil: 'load' });
+      await sleep(1500);
+      const state = await far.evaluate(() => ({ secure: window.isSecureContext, isolated: self.crossOriginIsolated,
+        started: !!(window.Module && Module.frameStats), status: document.getElementById('status').textContent }));
+      check('served over plain http from another machine the page says why it cannot start, and does not',
+        !state.secure && !state.isolated && !state.started && state.status.includes('needs cross-origin isolation') &&
+          errors.some((e) => e.includes('not cross-origin isolated')), JSON.stringify({ ...state, errors }));
+      await far.close();
     });
   } else {
     skip('the page from a plain static server', 'no --plain-site given');

@@ -1,9 +1,9 @@
 // The page's fetcher for files left out of its start-up download: a synchronous request to the site the page came
 // from. On a worker thread (the texture cache's loader) that waits on the worker alone. The page's main thread is
-// only blocked when it reads such a file itself (a board's number tiles). A window's synchronous request cannot ask
-// for bytes, so there the answer comes as text of one character per byte (the "x-user-defined" charset); a worker
-// thread made to ask instead could wait for ever when the thread pool is used up, as the new thread's worker can
-// only start once the main thread is free.
+// only blocked when it reads such a file itself (a picture's files as it opens). A window's synchronous request
+// cannot ask for bytes, so there the answer comes as text of one character per byte (the "x-user-defined" charset);
+// a worker thread made to ask instead could wait for ever when the thread pool is used up, as the new thread's
+// worker can only start once the main thread is free.
 #include <emscripten.h>
 
 #include "engine/platform/OnDemandFiles.h"
