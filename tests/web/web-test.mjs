@@ -131,7 +131,8 @@ function desktopFrames(width, height) {
   // The import's run keeps to the real clock: the conversion runs on a worker in real time, and on the virtual
   // clock a loaded machine lets so many frames pass meanwhile that the last screenshot caught the import screen
   // still fading out.
-  runs.forEach((lines, n) => runDesktop(lines, { width, height, data, shots, name: `desktop-${n}`, realTime: n === 1 }));
+  runs.forEach((lines, n) => runDesktop(lines,
+    { width, height, data, shots, name: `desktop-${n}`, realTime: n === 1 }));
   return readShots(shots);
 }
 
@@ -657,7 +658,8 @@ try {
       const change = compareFrames(pinched, wide['landscape-opened']);
       check('a two-finger pinch on the picture zooms it in', change.offShare > 0.2, describe(change));
 
-      const errors = plainErrors.filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
+      const errors = plainErrors
+        .filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
         .map((e) => e.text);
       check('the page from the static server logs no error but its refused API requests', errors.length === 0,
         errors.join(' | '));
