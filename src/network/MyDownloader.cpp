@@ -158,15 +158,6 @@ bool MyDownloader::download(const std::string& url, const std::string& path, std
     return true;
 }
 
-bool MyDownloader::downloadSync(const std::string& url, const std::string& path) {
-    std::string error;
-    if (download(url, path, error)) {
-        return true;
-    }
-    notifyError(ErrorCode::CURL_EASY_ERROR, error, path.substr(path.find_last_of('/') + 1));
-    return false;
-}
-
 void MyDownloader::downloadAsync(const std::string& url, const std::string& path) {
     std::weak_ptr<MyDownloader> self = weak_from_this();
     startWorker([this, self, url, path] {

@@ -1,5 +1,6 @@
 // The parts of the downloader that the desktop's transfers (MyDownloader.cpp, libcurl on a worker thread) and the
-// browser's (MyDownloaderWeb.cpp, the browser's fetch) share: error delivery and opening the ".temp" file.
+// browser's (MyDownloaderWeb.cpp, the browser's fetch) share: error delivery, the blocking download's report and
+// opening the ".temp" file.
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,15 @@ void MyDownloader::notifyError(ErrorCode code, const std::string& message, const
             downloader->onError_(error);
         }
     });
+}
+
+bool MyDownloader::downloadSync(const std::string& url, const std::string& path) {
+    std::string error;
+    if (download(url, path, error)) {
+        return true;
+    }
+    notifyError(ErrorCode::CURL_EASY_ERROR, error, path.substr(path.find_last_of('/') + 1));
+    return false;
 }
 
 bool MyDownloader::prepareDownload(const std::string& url, const std::string& path, const std::string& customId,

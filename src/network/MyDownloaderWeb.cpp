@@ -264,15 +264,6 @@ bool MyDownloader::download(const std::string& url, const std::string& path, std
     return ok;
 }
 
-bool MyDownloader::downloadSync(const std::string& url, const std::string& path) {
-    std::string error;
-    if (download(url, path, error)) {
-        return true;
-    }
-    notifyError(ErrorCode::CURL_EASY_ERROR, error, path.substr(path.find_last_of('/') + 1));
-    return false;
-}
-
 void MyDownloader::getContentSizeAsync(const std::string& url, std::function<void(std::int64_t)> callback) {
     auto t = std::make_shared<Transfer>();
     t->state = web_;
