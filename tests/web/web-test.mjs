@@ -216,8 +216,9 @@ try {
     const [x1, y1] = onCanvas(box, [r.x1, r.y0]);
     return { x0: Math.floor(x0) - 1, y0: Math.floor(y0) - 1, x1: Math.ceil(x1) + 1, y1: Math.ceil(y1) + 1 };
   };
-  const grab = async () => readPng(await page.screenshot({
-    type: 'png', clip: { x: canvasBox.x, y: canvasBox.y, width: canvasBox.width, height: canvasBox.height },
+  // The canvas of a page (the game's, unless another is named) as a PNG.
+  const grab = async (on = page, box = canvasBox) => readPng(await on.screenshot({
+    type: 'png', clip: { x: box.x, y: box.y, width: box.width, height: box.height },
   }));
   // A click no sooner than `after` ms since the step before (the desktop script's wait there): a button that is
   // still coming in may not take clicks yet, on either build.
@@ -251,13 +252,14 @@ try {
   };
   // Grabs the canvas until it shows the desktop's frame of the scene (or the time is up) and keeps the closest one.
   // Returns { ok, stats, frame, at } with at = the page's clock (ms since navigation) when the match was grabbed.
-  const expectScene = async (name, reference, { timeout = 15000, masks = [] } = {}) => {
+  // Another page than the game's is named with `on` and its canvas's box.
+  const expectScene = async (name, reference, { timeout = 15000, masks = [], on = page, box = canvasBox } = {}) => {
     const deadline = Date.now() + timeout;
     let best = null;
     for (;;) {
-      const frame = await grab();
-      const at = await page.evaluate(() => performance.now());
-      const stats = compareFrames(frame, reference, masks.map((m) => maskOf(m)));
+      const frame = await grab(on, box);
+      const at = await on.evaluate(() => performance.now());
+      const stats = compareFrames(frame, reference, masks.map((m) => maskOf(m, box)));
       if (!best || stats.sizeMismatch || closer(stats, best.stats)) {
         best = { stats, frame, at };
       }
@@ -601,26 +603,9 @@ try {
         box.x === (LANDSCAPE.width - want.width) / 2 && box.y === 0 && box.width === want.width &&
           box.height === want.height && box.pixels[0] === want.width && box.pixels[1] === want.height,
         JSON.stringify(box));
-      const grabPlain = async () => readPng(await plain.screenshot({ type: 'png',
-        clip: { x: box.x, y: box.y, width: box.width, height: box.height } }));
-      const expectPlain = async (name, reference, masks = []) => {
-        const deadline = Date.now() + 30000;
-        let best = null;
-        for (;;) {
-          const frame = await grabPlain();
-          const stats = compareFrames(frame, reference, masks);
-          if (!best || closer(stats, best.stats)) {
-            best = { stats, frame };
-          }
-          if (sameScene(stats) || Date.now() > deadline || stats.sizeMismatch) {
-            break;
-          }
-          await sleep(100);
-        }
-        writePng(path.join(outDir, `web-${name}.png`), best.frame);
-        return best;
-      };
-      const gallery = await expectPlain('landscape-gallery', wide['landscape-gallery'], [maskOf(BANNER, box)]);
+      const expectPlain = (name, reference, masks = []) =>
+        expectScene(name, reference, { timeout: 30000, masks, on: plain, box });
+      const gallery = await expectPlain('landscape-gallery', wide['landscape-gallery'], [BANNER]);
       check('the page from the static server draws the gallery as the desktop does at that size',
         sameScene(gallery.stats), describe(gallery.stats));
       const [tx, ty] = onCanvas(box, AT.worksTab);
@@ -653,7 +638,7 @@ try {
       }
       await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       await sleep(1500);
-      const pinched = await grabPlain();
+      const pinched = await grab(plain, box);
       writePng(path.join(outDir, 'web-landscape-pinched.png'), pinched);
       const change = compareFrames(pinched, wide['landscape-opened']);
       check('a two-finger pinch on the picture zooms it in', change.offShare > 0.2, describe(change));
