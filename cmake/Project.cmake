@@ -12,12 +12,16 @@ if(PIXELART_TSAN)
 endif()
 
 if(EMSCRIPTEN)
-    # Worker threads are Web Workers sharing the module's memory (the page must be cross-origin isolated). Every
-    # object, the libraries' too, is compiled with -pthread. The pool starts the workers before main, so that a
-    # std::thread begins at once instead of after the main thread next returns to the browser: the texture cache's
-    # loader, the two layout preloaders, the photo conversions and what the libraries start.
-    add_compile_options(-pthread)
-    add_link_options(-pthread -sPTHREAD_POOL_SIZE=8)
+    # PIXELART_WEB_THREADS: worker threads are Web Workers sharing the module's memory (the page must be cross-origin
+    # isolated). Every object, the libraries' too, is compiled with -pthread. The pool starts the workers before
+    # main, so that a std::thread begins at once instead of after the main thread next returns to the browser: the
+    # texture cache's loader, the two layout preloaders, the photo conversions and what the libraries start.
+    # Without it, the module runs on any page, and that work runs in steps between frames (engine::Background).
+    option(PIXELART_WEB_THREADS "Build the browser module with worker threads" ON)
+    if(PIXELART_WEB_THREADS)
+        add_compile_options(-pthread)
+        add_link_options(-pthread -sPTHREAD_POOL_SIZE=8)
+    endif()
 endif()
 
 set(PIXELART_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/resources")

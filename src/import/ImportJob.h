@@ -34,10 +34,11 @@ struct ImportOutcome {
 /// The conversion of one import: converts the chosen square of the decoded photo to a numbered picture with at most 50
 /// colours and writes the picture and colouring-state files twice (working copy under "pictureData/Import", untouched
 /// copy under "importData/Import") in one all-or-nothing write. The work runs on a worker thread that only sees its
-/// own plain data: no nodes, no retained objects, no settings. The outcome comes back through the
-/// run-on-main-thread queue and reaches the callback only while this object lives. The workers belong to the
-/// process, not to the job (a job may go while its worker runs): the end of a run cancels and joins them
-/// (joinWorkers, a shutdown hook of the director). Main thread only.
+/// own plain data: no nodes, no retained objects, no settings. Where no thread can be started (a browser page built
+/// without threads) the same work runs as a Background task instead: short steps on the main thread between frames.
+/// Either way the outcome comes back through the run-on-main-thread queue and reaches the callback only while this
+/// object lives. The workers belong to the process, not to the job (a job may go while its worker runs): the end of a
+/// run cancels and joins them (joinWorkers, a shutdown hook of the director). Main thread only.
 class ImportJob {
 public:
     static constexpr int kMaxColors = 50;
@@ -60,11 +61,11 @@ public:
     static model::PhotoOptions options(const model::PixelRect& crop, int cellsAcross);
 
     /// Starts the worker on the photo (shared read-only with it; plain pixels, no engine object) with the crop and
-    /// cells across of options. False when a job is already running.
+    /// cells across of options: a thread, or without threads a Background task. False when a job is already running.
     bool start(std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options, int importNumber,
                const std::string& writable, DoneCallback done);
-    /// The same, with the next import number taken on the worker from the settings key "importPicCount" (the last
-    /// number used), written back at once so that a number is never used twice.
+    /// The same, with the next import number taken on the worker (the task's first step) from the settings key
+    /// "importPicCount" (the last number used), written back at once so that a number is never used twice.
     bool start(std::shared_ptr<const engine::Image> photo, const model::PhotoOptions& options,
                const std::string& writable, DoneCallback done) {
         return start(std::move(photo), options, 0, writable, std::move(done));
@@ -77,13 +78,15 @@ public:
     void cancel();
     bool isRunning() const { return running_; }
 
-    /// Cancels every conversion and waits for the workers to end; the files of an outcome that never reached the
-    /// main thread are removed. The end of a run calls it (it is registered with the director at the first start).
+    /// Cancels every conversion and waits for the workers to end (a task's remaining steps run at once, cancelled);
+    /// the files of an outcome that never reached the main thread are removed. The end of a run calls it (it is
+    /// registered with the director at the first start).
     static void joinWorkers();
-    /// Workers not yet joined (running, or done with their outcome not yet on the main thread).
+    /// Workers, threads or tasks, not yet joined (running, or done with their outcome not yet on the main thread).
     static int runningWorkers();
 
-    /// The work itself, on the calling thread (the worker's body; the benchmark and tests call it directly).
+    /// The work itself, on the calling thread (the worker's body; the benchmark and tests call it directly): the
+    /// task's steps run back to back, the cancel asked between them. importNumber 0 takes the next one.
     static ImportOutcome run(const engine::Image& photo, const model::PhotoOptions& options, int importNumber,
                              const std::string& writable, const std::function<bool()>& cancelled);
     /// Removes an import's four files (a cancelled or refused import).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -102,25 +103,6 @@ void finish(std::unique_ptr<PixelImage> picture, PhotoResult& result) {
     result.status = PhotoResult::Status::Done;
 }
 
-// The whole-image way, for when the colour boxes alone cannot settle the palette.
-void convertPlanned(const engine::Image& photo, const PhotoOptions& o, const Plan& plan, PhotoResult& result) {
-    result.crop = plan.crop;
-    result.blockSize = plan.blockSize;
-    result.scaledWidth = plan.width;
-    result.scaledHeight = plan.height;
-    if (!plan.scale) {
-        finish(detail::scanImage(photo, o.maxColors, plan.blockSize, detail::ScanPath::Auto, nullptr), result);
-        return;
-    }
-    const engine::Image scaled = detail::scaleImage(photo, plan.crop, plan.width, plan.height);
-    if (scaled.getWidth() == 0) {
-        result.status = PhotoResult::Status::Failed;
-        result.error = "cannot scale the crop";
-        return;
-    }
-    finish(detail::scanImage(scaled, o.maxColors, plan.blockSize, detail::ScanPath::Auto, nullptr), result);
-}
-
 // The photo's rows, asked for in order (a row at most `window` rows back may be asked again).
 class PhotoRows {
 public:
@@ -184,117 +166,317 @@ private:
     int decoded_ = 0;
 };
 
-// Scales the rows (when the plan says so) and scans them as they come, without the scaled image in memory. False
-// when the rows cannot be read (result says why) or when only the whole image can settle the palette.
-bool convertRows(PhotoRows& photo, int bytesPerPixel, const PhotoOptions& o, const Plan& plan, PhotoResult& result,
-                 bool& needWholeImage) {
-    needWholeImage = false;
+// Work of one step of a stepped conversion, a tenth of a millisecond or so on the desktop and a millisecond or two in
+// the browser: photo pixels read for the output rows plus output pixels made.
+constexpr size_t kStepRowWork = size_t(1) << 16;
+
+// The plan's rows, a batch at a time: the crop scaled when the plan says so, otherwise the photo's own rows.
+class PlanRows {
+public:
+    PlanRows(PhotoRows& photo, int bytesPerPixel, const Plan& plan)
+        : photo_(photo), plan_(plan), left_(size_t(plan.crop.x) * size_t(bytesPerPixel)) {
+        if (plan.scale) {
+            scaler_.emplace(plan.crop.width, plan.crop.height, bytesPerPixel, plan.width, plan.height);
+            rows_.resize(size_t(std::max(scaler_->maxRows(), 0)));
+            out_.resize(size_t(plan.width) * size_t(bytesPerPixel));
+        }
+    }
+
+    /// False when the crop cannot be scaled.
+    bool valid() const { return !scaler_ || scaler_->valid(); }
+    bool atEnd() const { return next_ >= plan_.height; }
+    /// Scaled rows are appended to these pixels (plan.width x plan.height of them once every row is in) instead of
+    /// going through a row buffer. The pixels grow a row at a time into memory reserved ahead, so that no step
+    /// writes much more fresh memory than it fills.
+    void scaleInto(std::vector<uint8_t>& pixels) {
+        pixels.clear();
+        pixels.reserve(size_t(plan_.height) * out_.size());
+        target_ = &pixels;
+    }
+
+    /// Hands the next rows (plan.width pixels each) to sink(row), top first, until a step's work is done; false when
+    /// a row of the photo cannot be read.
+    template <typename Sink>
+    bool batch(Sink&& sink) {
+        const size_t budget = detail::stepShare(kStepRowWork);
+        for (size_t work = 0; next_ < plan_.height && work < budget; ++next_) {
+            const int oy = next_;
+            if (!scaler_) {
+                const uint8_t* row = photo_.row(oy);
+                if (!row) {
+                    return false;
+                }
+                sink(row);
+                work += size_t(plan_.width);
+                continue;
+            }
+            const int first = plan_.crop.y + scaler_->firstRow(oy);
+            // The last row first: with a decoder behind, asking for it reads every row up to it.
+            const int count = scaler_->rowCount(oy);
+            for (int k = count - 1; k >= 0; --k) {
+                const uint8_t* row = photo_.row(first + k);
+                if (!row) {
+                    return false;
+                }
+                rows_[size_t(k)] = row + left_;
+            }
+            uint8_t* out = out_.data();
+            if (target_) {
+                target_->resize(size_t(oy + 1) * out_.size());
+                out = target_->data() + size_t(oy) * out_.size();
+            }
+            scaler_->scaleRow(oy, rows_.data(), out);
+            sink(out);
+            work += size_t(count) * size_t(plan_.crop.width) + size_t(plan_.width);
+        }
+        return true;
+    }
+
+private:
+    PhotoRows& photo_;
+    Plan plan_;
+    size_t left_;
+    std::optional<detail::RowScaler> scaler_;
+    std::vector<const uint8_t*> rows_;
+    std::vector<uint8_t> out_;
+    std::vector<uint8_t>* target_ = nullptr;
+    int next_ = 0;
+};
+
+}  // namespace
+
+// The conversion's stages over the photo's rows: the plan; the rows scaled (when the plan says so) and scanned as
+// they come, a batch a step, without the scaled image in memory; the end of the photo and the palette from the
+// colour boxes; and when the boxes cannot settle the palette, the whole-image way: the crop scaled again into an
+// image, a batch a step, and that image scanned in steps.
+class PhotoConversion::Impl {
+public:
+    // photo: the decoded photo, or null when the rows come from a decoder (startRows); then a palette that needs the
+    // whole image ends the conversion with needsPhoto().
+    Impl(const engine::Image* photo, const PhotoOptions& options) : photo_(photo), options_(options) {}
+
+    /// Starts on rows of the photo, with the plan made.
+    void startRows(const Plan& plan, std::unique_ptr<PhotoRows> rows, int bytesPerPixel);
+    bool step();
+    Stage stage() const { return stage_; }
+    bool needsPhoto() const { return needsPhoto_; }
+    bool usedWholeImage() const { return usedWholeImage_; }
+
+    PhotoResult result;
+
+private:
+    bool end() {
+        stage_ = Stage::Done;
+        return false;
+    }
+    bool fail(std::string error) {
+        result.status = PhotoResult::Status::Failed;
+        result.error = std::move(error);
+        return end();
+    }
+    bool unreadable() { return fail("cannot decode: " + source_->error()); }
+    bool plan();
+    bool finishRows();
+    bool wholeRows();
+    bool wholeScan();
+
+    const engine::Image* photo_;
+    const PhotoOptions options_;
+    Stage stage_ = Stage::Plan;
+    Plan plan_;
+    int bpp_ = 3;
+    std::unique_ptr<PhotoRows> source_;
+    std::optional<PlanRows> rows_;
+    std::unique_ptr<detail::RowScan> scan_;
+    std::vector<uint8_t> pixels_;  // the scaled crop, for the whole-image way
+    std::unique_ptr<engine::Image> scaled_;
+    std::unique_ptr<detail::ImageScan> wholeScan_;
+    bool needsPhoto_ = false;
+    bool usedWholeImage_ = false;
+};
+
+void PhotoConversion::Impl::startRows(const Plan& plan, std::unique_ptr<PhotoRows> rows, int bytesPerPixel) {
+    plan_ = plan;
+    bpp_ = bytesPerPixel;
+    source_ = std::move(rows);
     result.crop = plan.crop;
     result.blockSize = plan.blockSize;
     result.scaledWidth = plan.width;
     result.scaledHeight = plan.height;
-    const auto unreadable = [&] {
-        result.status = PhotoResult::Status::Failed;
-        result.error = "cannot decode: " + photo.error();
-        return false;
-    };
-    detail::RowScan scan(plan.width, plan.height, bytesPerPixel);
-    if (!plan.scale) {
-        for (int j = 0; j < plan.height; ++j) {
-            const uint8_t* row = photo.row(j);
-            if (!row) {
-                return unreadable();
-            }
-            scan.addRow(row);
-        }
-    } else {
-        detail::RowScaler scaler(plan.crop.width, plan.crop.height, bytesPerPixel, plan.width, plan.height);
-        if (!scaler.valid()) {
-            result.status = PhotoResult::Status::Failed;
-            result.error = "cannot scale the crop";
-            return false;
-        }
-        std::vector<const uint8_t*> rows(size_t(scaler.maxRows()));
-        std::vector<uint8_t> out(size_t(plan.width) * size_t(bytesPerPixel));
-        const size_t left = size_t(plan.crop.x) * size_t(bytesPerPixel);
-        for (int oy = 0; oy < plan.height; ++oy) {
-            const int first = plan.crop.y + scaler.firstRow(oy);
-            // The last row first: with a decoder behind, asking for it reads every row up to it.
-            const int count = scaler.rowCount(oy);
-            for (int k = count - 1; k >= 0; --k) {
-                const uint8_t* row = photo.row(first + k);
-                if (!row) {
-                    return unreadable();
-                }
-                rows[size_t(k)] = row + left;
-            }
-            scaler.scaleRow(oy, rows.data(), out.data());
-            scan.addRow(out.data());
-        }
+    scan_ = std::make_unique<detail::RowScan>(plan.width, plan.height, bytesPerPixel);
+    rows_.emplace(*source_, bytesPerPixel, plan);
+    if (!rows_->valid()) {
+        fail("cannot scale the crop");
+        return;
     }
-    if (!photo.finish()) {
-        return unreadable();
-    }
-    auto picture = scan.finish(o.maxColors, plan.blockSize, needWholeImage);
-    if (needWholeImage) {
-        return false;
-    }
-    finish(std::move(picture), result);
-    return true;
+    stage_ = Stage::Rows;
 }
 
-}  // namespace
-
-PhotoResult PhotoPipeline::convert(const engine::Image& photo, const PhotoOptions& options) {
-    PhotoResult result;
+bool PhotoConversion::Impl::plan() {
+    const engine::Image& photo = *photo_;
     if (photo.getWidth() < 1 || photo.getHeight() < 1 ||
         photo.getDataLen() < size_t(photo.getWidth()) * size_t(photo.getHeight()) * size_t(photo.getBytesPerPixel())) {
         result.error = "the image has no pixels";
-        return result;
+        return end();
     }
     Plan plan;
-    if (!makePlan(photo.getWidth(), photo.getHeight(), options, plan, result)) {
-        return result;
+    if (!makePlan(photo.getWidth(), photo.getHeight(), options_, plan, result)) {
+        return end();
     }
-    ImageRows rows(photo);
+    startRows(plan, std::make_unique<ImageRows>(photo), photo.getBytesPerPixel());
+    return stage_ != Stage::Done;
+}
+
+bool PhotoConversion::Impl::finishRows() {
+    if (rows_) {
+        rows_.reset();
+        if (!source_->finish()) {
+            return unreadable();
+        }
+    }
+    if (scan_->finishStep(options_.maxColors, plan_.blockSize)) {
+        return true;
+    }
     bool needWholeImage = false;
-    if (!convertRows(rows, photo.getBytesPerPixel(), options, plan, result, needWholeImage) && needWholeImage) {
-        convertPlanned(photo, options, plan, result);
+    auto picture = scan_->finish(options_.maxColors, plan_.blockSize, needWholeImage);
+    scan_.reset();
+    if (!needWholeImage) {
+        finish(std::move(picture), result);
+        return end();
     }
-    return result;
+    if (!photo_) {
+        needsPhoto_ = true;
+        return end();
+    }
+    usedWholeImage_ = true;
+    if (!plan_.scale) {
+        wholeScan_ =
+            std::make_unique<detail::ImageScan>(*photo_, options_.maxColors, plan_.blockSize, detail::ScanPath::Auto);
+        stage_ = Stage::WholeImagePalette;
+        return true;
+    }
+    // The same scaling as scaleImage: a scaler of its own, each row written into its place in a zeroed image.
+    rows_.emplace(*source_, bpp_, plan_);
+    rows_->scaleInto(pixels_);
+    stage_ = Stage::WholeImageRows;
+    return true;
+}
+
+bool PhotoConversion::Impl::wholeRows() {
+    if (!rows_->batch([](const uint8_t*) {})) {
+        return unreadable();
+    }
+    if (!rows_->atEnd()) {
+        return true;
+    }
+    rows_.reset();
+    scaled_ = std::make_unique<engine::Image>();
+    if (!scaled_->initWithRawData(plan_.width, plan_.height, photo_->getPixelFormat(), std::move(pixels_))) {
+        return fail("cannot scale the crop");
+    }
+    wholeScan_ =
+        std::make_unique<detail::ImageScan>(*scaled_, options_.maxColors, plan_.blockSize, detail::ScanPath::Auto);
+    stage_ = Stage::WholeImagePalette;
+    return true;
+}
+
+bool PhotoConversion::Impl::wholeScan() {
+    if (wholeScan_->step()) {
+        return true;
+    }
+    finish(wholeScan_->take(), result);
+    wholeScan_.reset();
+    scaled_.reset();
+    return end();
+}
+
+bool PhotoConversion::Impl::step() {
+    switch (stage_) {
+        case Stage::Plan:
+            return plan();
+        case Stage::Rows:
+            if (!rows_->batch([this](const uint8_t* row) { scan_->addRow(row); })) {
+                return unreadable();
+            }
+            if (rows_->atEnd()) {
+                stage_ = Stage::Palette;
+            }
+            return true;
+        case Stage::Palette:
+            return finishRows();
+        case Stage::WholeImageRows:
+            return wholeRows();
+        case Stage::WholeImagePalette:
+            return wholeScan();
+        case Stage::Done:
+            break;
+    }
+    return false;
+}
+
+PhotoConversion::PhotoConversion(const engine::Image& photo, const PhotoOptions& options)
+    : impl_(std::make_unique<Impl>(&photo, options)) {}
+
+PhotoConversion::~PhotoConversion() = default;
+
+bool PhotoConversion::step() {
+    return impl_->step();
+}
+
+PhotoConversion::Stage PhotoConversion::stage() const {
+    return impl_->stage();
+}
+
+bool PhotoConversion::usedWholeImage() const {
+    return impl_->usedWholeImage();
+}
+
+PhotoResult PhotoConversion::take() {
+    while (impl_->step()) {
+    }
+    return std::move(impl_->result);
+}
+
+PhotoResult PhotoPipeline::convert(const engine::Image& photo, const PhotoOptions& options) {
+    PhotoConversion conversion(photo, options);
+    while (conversion.step()) {
+    }
+    return conversion.take();
 }
 
 PhotoResult PhotoPipeline::convertEncoded(const uint8_t* data, size_t size, const PhotoOptions& options) {
-    PhotoResult result;
+    PhotoConversion::Impl conversion(nullptr, options);
+    PhotoResult& result = conversion.result;
     int width = 0, height = 0;
     // The header alone decides whether the options fit, before any pixel is decoded.
     if (!engine::Image::readSize(data, size, width, height, result.error)) {
         result.error = "cannot decode: " + result.error;
-        return result;
+        return std::move(result);
     }
     Plan plan;
     if (!makePlan(width, height, options, plan, result)) {
-        return result;
+        return std::move(result);
     }
     if (engine::Image::detectFormat(data, size) == engine::Image::FileFormat::JPEG) {
         // Row by row: the decoded photo is never held whole, only the few rows the scaling needs at a time.
         engine::JpegRowReader reader;
         if (!reader.open(data, size)) {
             result.error = "cannot decode: " + reader.lastError();
-            return result;
+            return std::move(result);
         }
         const int window =
             plan.scale ? detail::RowScaler(plan.crop.width, plan.crop.height, 3, plan.width, plan.height).maxRows() : 1;
-        JpegRows rows(reader, window);
-        bool needWholeImage = false;
-        if (convertRows(rows, 3, options, plan, result, needWholeImage) || !needWholeImage) {
-            return result;
+        conversion.startRows(plan, std::make_unique<JpegRows>(reader, window), 3);
+        while (conversion.step()) {
+        }
+        if (!conversion.needsPhoto()) {
+            return std::move(result);
         }
     }
     engine::Image photo;
     if (!photo.initWithImageData(data, size)) {
         result.error = "cannot decode: " + photo.lastError();
-        return result;
+        return std::move(result);
     }
     return convert(photo, options);
 }

@@ -51,6 +51,41 @@ struct PhotoResult {
     bool ok() const { return status == Status::Done; }
 };
 
+/// A conversion done a short piece at a time, for a thread that must go on drawing frames: each step() does a bounded
+/// part (the plan, a batch of output rows scaled and scanned, the palette and the cells, and when the colour boxes
+/// cannot settle the palette, the whole image's rows and scan in batches too) and answers true while there is more.
+/// PhotoPipeline::convert runs one to its end, so both give the same result. The photo must outlive the conversion.
+class PhotoConversion {
+public:
+    /// What the next step works on.
+    enum class Stage {
+        Plan,               // the crop and the sizes
+        Rows,               // a batch of output rows, scaled (when the plan says so) and scanned
+        Palette,            // the palette from the colour boxes and the cells
+        WholeImageRows,     // the boxes could not decide: a batch of rows of the scaled image
+        WholeImagePalette,  // a piece of the scan of the whole image
+        Done,
+    };
+
+    PhotoConversion(const engine::Image& photo, const PhotoOptions& options);
+    ~PhotoConversion();
+    PhotoConversion(const PhotoConversion&) = delete;
+    PhotoConversion& operator=(const PhotoConversion&) = delete;
+
+    /// Does the next piece; true while there is more.
+    bool step();
+    Stage stage() const;
+    /// Whether the palette needed the whole image (equal counts at the last merge).
+    bool usedWholeImage() const;
+    /// The result, after running whatever steps are left.
+    PhotoResult take();
+
+private:
+    friend class PhotoPipeline;  // its decoder-fed conversion runs the same stages
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 /// Turns a photo into a numbered picture: crop (the centred square by default), the square side made the largest
 /// multiple of the cell count near the import side, the block size from the number of cells, scaling, then
 /// pixelScan2. A picture the board cannot show (more than 100 x 100 cells) or one without cells is refused with a

@@ -13,10 +13,12 @@
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "engine/platform/Memory.h"
+#include "engine/platform/OnDemandFiles.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -364,7 +366,7 @@ void P001::onEnterTransitionDidFinish() {
         },
         "P001.game");
     autoShowAdsBanner();
-    if (!checker_.joinable()) {
+    if (!checkStarted_) {
         startPictureCheck();
     }
 }
@@ -834,6 +836,20 @@ void P001::markUnavailable(const std::string& name) {
     }
 }
 
+namespace {
+
+// A file the page fetches on demand and has not fetched yet.
+bool notFetched(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    const std::string full =
+        engine::FileUtils::isAbsolutePath(path) ? path : engine::FileUtils::getInstance()->fullPathForFilename(path);
+    return engine::OnDemandFiles::pendingSize(full) >= 0;
+}
+
+}  // namespace
+
 void P001::startPictureCheck() {
     stopPictureCheck();
     std::set<std::string> names(newPics_.pics.begin(), newPics_.pics.end());
@@ -850,7 +866,32 @@ void P001::startPictureCheck() {
     }
     stopChecking_ = false;
     checking_ = true;
+    checkStarted_ = true;
     std::weak_ptr<int> alive = alive_;
+    if (!engine::Background::threadsAvailable()) {
+        // Without threads: one picture a step, between frames. A picture whose files the page has not fetched yet
+        // is left to the check made as it opens: fetching them here would hold the frame for the network.
+        auto list = std::make_shared<std::vector<PictureFiles::Location>>(std::move(locations));
+        auto next = std::make_shared<size_t>(0);
+        const int generation = checkGeneration_;
+        engine::Background::addTask(
+            [this, alive, list, next, generation] {
+                if (!alive.lock() || checkGeneration_ != generation) {
+                    return false;
+                }
+                if (*next >= list->size()) {
+                    checking_ = false;
+                    return false;
+                }
+                const PictureFiles::Location& where = (*list)[(*next)++];
+                if (!notFetched(where.picture) && !notFetched(where.state) && !PictureFiles::canOpen(where, false)) {
+                    markUnavailable(where.name);
+                }
+                return true;
+            },
+            "the gallery's file check");
+        return;
+    }
     checker_ = std::thread([this, alive, locations = std::move(locations)] {
         for (const PictureFiles::Location& where : locations) {
             if (stopChecking_) {
@@ -870,6 +911,8 @@ void P001::startPictureCheck() {
 
 void P001::stopPictureCheck() {
     stopChecking_ = true;
+    ++checkGeneration_;
+    checkStarted_ = false;
     if (checker_.joinable()) {
         checker_.join();
     }

@@ -192,6 +192,8 @@ private:
     std::thread checker_;
     std::atomic<bool> stopChecking_{false};
     std::atomic<bool> checking_{false};
+    bool checkStarted_ = false;  // from startPictureCheck to stopPictureCheck
+    int checkGeneration_ = 0;    // a stop ends the main-thread steps of the check it stops
     /// Lets the checker's answers, posted to the main thread, find out whether this scene is still there.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 

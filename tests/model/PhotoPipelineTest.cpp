@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform/Image.h"
 #include "model/PhotoPipeline.h"
 #include "model/PixelUtils.h"
+#include "model/detail/FastScan.h"
 #include "model/detail/ImageScale.h"
+#include "model/reference/ConversionTestUtil.h"
+#include "model/reference/ReferenceConversion.h"
+#include "support/TestSupport.h"
 
+using model::PhotoConversion;
 using model::PhotoOptions;
 using model::PhotoPipeline;
 using model::PhotoResult;
@@ -36,6 +43,49 @@ PhotoOptions cells(int n) {
     PhotoOptions o;
     o.cells = n;
     return o;
+}
+
+// Four quarters of pure black, red, green and blue: with at most 3 colours the merging meets four equal counts, which
+// only the whole image can settle.
+engine::Image quarters(int side) {
+    const uint8_t colors[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::vector<uint8_t> px;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const uint8_t* c = colors[(x * 2 / side) + 2 * (y * 2 / side)];
+            px.insert(px.end(), c, c + 3);
+        }
+    }
+    engine::Image image;
+    EXPECT_TRUE(image.initWithRawData(side, side, engine::Image::PixelFormat::RGB888, std::move(px)));
+    return image;
+}
+
+// The smallest steps there are, while it lives: every stage cut at every boundary a large photo meets.
+struct SmallestSteps {
+    SmallestSteps() { model::detail::setStepDivisor(size_t(1) << 40); }
+    ~SmallestSteps() { model::detail::setStepDivisor(1); }
+};
+
+struct Stepped {
+    PhotoResult result;
+    int steps = 0;
+    bool wholeImage = false;
+    std::map<PhotoConversion::Stage, int> stepsIn;  // steps by the stage they worked on
+};
+
+Stepped runInSteps(const engine::Image& image, const PhotoOptions& options) {
+    Stepped out;
+    PhotoConversion conversion(image, options);
+    for (bool more = true; more;) {
+        const PhotoConversion::Stage stage = conversion.stage();
+        more = conversion.step();
+        ++out.steps;
+        ++out.stepsIn[stage];
+    }
+    out.wholeImage = conversion.usedWholeImage();
+    out.result = conversion.take();
+    return out;
 }
 
 }  // namespace
@@ -262,4 +312,102 @@ TEST(PhotoPipeline, PlainLoopsGiveWhatTheVectorLoopsGive) {
         }
         EXPECT_EQ(results[0], results[1]);
     }
+}
+
+// The conversion in steps, cut as finely as it can be, gives the one-call result and the reference picture of the
+// scaled crop: scaled down, scaled up, with alpha, as it is, both ways through the whole image, and refused.
+TEST(PhotoPipeline, TheConversionInStepsGivesTheReferencePicture) {
+    struct Case {
+        const char* name;
+        engine::Image image;
+        PhotoOptions options;
+        PhotoResult::Status status;
+        bool wholeImage;
+    };
+    PhotoOptions wide = cells(40);
+    wide.hasCrop = true;
+    wide.crop = {10, 20, 100, 50};
+    wide.importSide = 240;
+    PhotoOptions block;
+    block.blockSize = 3;
+    PhotoOptions fewFromQuarters = cells(48);  // 768 / 48 is 16: the quarters come through the scaling exactly
+    fewFromQuarters.maxColors = 3;
+    PhotoOptions fewBlocks;
+    fewBlocks.blockSize = 4;
+    fewBlocks.maxColors = 3;
+    PhotoOptions outside = wide;
+    outside.crop = {250, 0, 100, 100};
+    // A smaller import side keeps the reference quick; the shrinks still take both kinds of scaling.
+    PhotoOptions small = cells(40);
+    small.importSide = 240;
+    std::vector<Case> cases;
+    cases.push_back({"scaled down less than twice", photo(600, 450), small, PhotoResult::Status::Done, false});
+    cases.push_back({"scaled down more than twice", photo(1200, 900), small, PhotoResult::Status::Done, false});
+    // Equal counts at the last merge here too: the whole-image way for a picture that is no contrived one.
+    cases.push_back({"scaled up from a wide crop with alpha",
+                     photo(300, 200, engine::Image::PixelFormat::RGBA8888, 200), wide, PhotoResult::Status::Done,
+                     true});
+    cases.push_back({"blocks of the photo as it is", photo(300, 200), block, PhotoResult::Status::Done, false});
+    cases.push_back({"equal counts, scaled", quarters(768), fewFromQuarters, PhotoResult::Status::Done, true});
+    cases.push_back({"equal counts, as it is", quarters(64), fewBlocks, PhotoResult::Status::Done, true});
+    cases.push_back({"a crop outside", photo(300, 200), outside, PhotoResult::Status::BadOptions, false});
+    cases.push_back({"no cells", photo(64, 64, engine::Image::PixelFormat::RGBA8888, 40), cells(8),
+                     PhotoResult::Status::Failed, false});
+    cases.push_back({"no pixels", engine::Image(), cells(8), PhotoResult::Status::Failed, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture quiet;
+        const PhotoResult once = PhotoPipeline::convert(c.image, c.options);
+        Stepped stepped;
+        {
+            SmallestSteps smallest;
+            stepped = runInSteps(c.image, c.options);
+        }
+        const PhotoResult& r = stepped.result;
+        ASSERT_EQ(r.status, c.status) << r.error;
+        EXPECT_EQ(r.status, once.status);
+        EXPECT_EQ(r.error, once.error);
+        EXPECT_EQ(stepped.wholeImage, c.wholeImage);
+        EXPECT_EQ(std::make_tuple(r.crop.x, r.crop.y, r.crop.width, r.crop.height, r.scaledWidth, r.scaledHeight,
+                                  r.blockSize, r.photoWidth, r.photoHeight),
+                  std::make_tuple(once.crop.x, once.crop.y, once.crop.width, once.crop.height, once.scaledWidth,
+                                  once.scaledHeight, once.blockSize, once.photoWidth, once.photoHeight));
+        if (!r.ok()) {
+            EXPECT_EQ(r.picture, nullptr);
+            EXPECT_FALSE(r.error.empty());
+            if (r.status == PhotoResult::Status::BadOptions) {
+                EXPECT_EQ(stepped.steps, 1) << "refused before a pixel is read";
+            }
+            continue;
+        }
+        ASSERT_TRUE(r.picture);
+        ASSERT_TRUE(once.picture);
+        EXPECT_GE(stepped.steps, r.scaledHeight) << "a row a step at the smallest";
+        const engine::Image scaled = c.options.cells
+                                         ? PhotoPipeline::scaleImage(c.image, r.crop, r.scaledWidth, r.scaledHeight)
+                                         : PhotoPipeline::scaleImage(c.image, r.crop, r.crop.width, r.crop.height);
+        const reference::Result expected = reference::pixelScan2(scaled, c.options.maxColors, r.blockSize);
+        EXPECT_TRUE(conversiontest::samePicture(*r.picture, *expected.picture));
+        EXPECT_TRUE(conversiontest::samePicture(*once.picture, *expected.picture));
+    }
+}
+
+// At the photo import's size every stage is cut into many steps, the whole-image way too; none does it all at once.
+TEST(PhotoPipeline, AnImportSizedConversionTakesManySteps) {
+    using Stage = PhotoConversion::Stage;
+    const Stepped usual = runInSteps(photo(1600, 1200), cells(80));
+    ASSERT_TRUE(usual.result.ok()) << usual.result.error;
+    EXPECT_FALSE(usual.wholeImage);
+    EXPECT_GE(usual.stepsIn.at(Stage::Rows), 4);
+    EXPECT_GE(usual.stepsIn.at(Stage::Palette), 3);
+    EXPECT_EQ(usual.stepsIn.count(Stage::WholeImageRows), 0u);
+
+    PhotoOptions few = cells(48);
+    few.maxColors = 3;
+    const Stepped whole = runInSteps(quarters(768), few);
+    ASSERT_TRUE(whole.result.ok()) << whole.result.error;
+    EXPECT_TRUE(whole.wholeImage);
+    EXPECT_GE(whole.stepsIn.at(Stage::Rows), 2);
+    EXPECT_GE(whole.stepsIn.at(Stage::WholeImageRows), 2);
+    EXPECT_GE(whole.stepsIn.at(Stage::WholeImagePalette), 15);
 }

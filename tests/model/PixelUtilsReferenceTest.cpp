@@ -111,6 +111,12 @@ std::string expectedRemovedLine(size_t n) {
     return n ? "One Pixel Color Removed : " + std::to_string(n) + "." : "";
 }
 
+// The smallest steps there are, while it lives.
+struct SmallestSteps {
+    SmallestSteps() { model::detail::setStepDivisor(size_t(1) << 40); }
+    ~SmallestSteps() { model::detail::setStepDivisor(1); }
+};
+
 struct PathUse {
     int flat = 0;
     int fullHeap = 0;
@@ -146,11 +152,30 @@ void compareAll(const engine::Image& image, int maxColors, int blockSize, const 
         rows.addRow(image.getData() + size_t(y) * size_t(image.getWidth()) * size_t(image.getBytesPerPixel()));
     }
     bool needWholeImage = false;
-    const auto streamed = rows.finish(maxColors, blockSize, needWholeImage);
+    std::unique_ptr<model::PixelImage> streamed;
+    {
+        // Its end in the smallest steps: a block row at a time.
+        SmallestSteps smallest;
+        streamed = rows.finish(maxColors, blockSize, needWholeImage);
+    }
     EXPECT_EQ(needWholeImage, streamed == nullptr);
     if (streamed) {
         ++use.rows;
         EXPECT_TRUE(samePicture(*streamed, *ref.picture)) << "row by row";
+    }
+    // The scan cut at every boundary a large image meets (a row of a pass, a bucket, a node, a merge, a block row).
+    for (ScanPath path : {ScanPath::Auto, ScanPath::FullHeap}) {
+        LogCapture quiet;
+        SmallestSteps smallest;
+        model::detail::ImageScan scan(image, maxColors, blockSize, path);
+        int steps = 1;
+        while (scan.step()) {
+            ++steps;
+        }
+        const auto picture = scan.take();
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(samePicture(*picture, *ref.picture)) << "in " << steps << " steps, path " << int(path);
+        EXPECT_GE(steps, image.getHeight()) << "path " << int(path);
     }
     const auto library = PixelUtils::pixelScan2(image, maxColors, blockSize);
     ASSERT_TRUE(library);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "data/GameSaveData.h"
 #include "data/PicDataManager.h"
 #include "engine/director/Director.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/SettingsStore.h"
@@ -111,6 +113,17 @@ protected:
         }
         return nullptr;
     }
+    static std::string shippedPicture(const std::string& name) {
+        return testsupport::readFile(testsupport::resourcesDir() + "game/pictureData/" + name + ".qm1");
+    }
+    /// The player's own copy of the picture file, listed as a work so that it is the one read; returns its path.
+    static std::string writePlayersCopy(const std::string& name, const std::string& text) {
+        engine::SettingsStore::getInstance()->setStringForKey("worksName", name);
+        const std::string copy = model::PicturePaths::playerPath(name, model::PicturePaths::File::Picture);
+        engine::FileUtils::createDirectory(copy.substr(0, copy.rfind('/')));
+        testsupport::writeFile(copy, text);
+        return copy;
+    }
     void tapNode(engine::Node* node) {
         const engine::Vec2 at = centreOf(node);
         tap(at.x, at.y);
@@ -202,12 +215,8 @@ TEST_F(P001Test, ATapOnAPictureWhoseFilesBrokeSinceOpensNothingUntilTheyArePutRi
     const std::vector<engine::Node*> tiles = tilesOf(rowList("Animals"));
     ASSERT_GE(tiles.size(), 3u);
     const std::string name = userString(tiles[2]);
-    engine::SettingsStore::getInstance()->setStringForKey("worksName", name);
-    const std::string copy = model::PicturePaths::playerPath(name, model::PicturePaths::File::Picture);
-    engine::FileUtils::createDirectory(copy.substr(0, copy.rfind('/')));
-    const std::string shipped =
-        testsupport::readFile(testsupport::resourcesDir() + "game/pictureData/" + name + ".qm1");
-    testsupport::writeFile(copy, shipped.substr(0, shipped.size() / 2));
+    const std::string shipped = shippedPicture(name);
+    const std::string copy = writePlayersCopy(name, shipped.substr(0, shipped.size() / 2));
     ASSERT_EQ(scenes::GameUtils::getLb1FilePath(name), copy);
 
     tapNode(tiles[2]);
@@ -229,6 +238,27 @@ TEST_F(P001Test, ATapOnAPictureWhoseFilesBrokeSinceOpensNothingUntilTheyArePutRi
     main->onPictureClosed();
     EXPECT_TRUE(tiles[2]->getChildByName("unavailable") == nullptr);
     EXPECT_TRUE(tiles[2]->getChildByName("icon")->isVisible());
+}
+
+// Without threads the gallery's check of the picture files runs in main-thread steps, one picture a step, and
+// finds a damaged copy all the same.
+TEST_F(P001Test, WithoutThreadsTheGallerysCheckRunsInStepsAndMarksADamagedPicture) {
+    engine::Background::setThreadsAllowed(false);
+    const std::string name = "Animals/pic_03";
+    writePlayersCopy(name, shippedPicture(name).substr(0, shippedPicture(name).size() / 3));
+    engine::Background::setBudgetMs(0);  // one step a frame
+    open();
+    int checkFrames = 0;
+    for (; main->isCheckingPictures() && checkFrames < 2000; ++checkFrames) {
+        frames();
+    }
+    frames(2);
+    engine::Background::setBudgetMs(engine::Background::kDefaultBudgetMs);
+    engine::Background::setThreadsAllowed(true);
+    EXPECT_FALSE(main->isCheckingPictures());
+    EXPECT_GT(checkFrames, 10);  // many pictures, one a frame
+    EXPECT_EQ(main->getUnavailablePictures(), std::set<std::string>{name});
+    EXPECT_EQ(engine::Background::pendingTasks(), 0);
 }
 
 // Back from a picture that now has a thumbnail: its tile shows the thumbnail, and the shipped image, which no tile

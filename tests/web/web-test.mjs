@@ -227,11 +227,11 @@ try {
     await sleep(Math.max(0, lastStep + after - Date.now()));
     lastStep = Date.now();
   };
-  const click = async (point, after = 0) => {
+  const click = async (point, after = 0, on = page, box = canvasBox) => {
     await stepAfter(after);
-    const [x, y] = toPage(point);
+    const [x, y] = onCanvas(box, point);
     // Held for a few frames, as a finger would: press and release then reach the game in different frames.
-    await page.mouse.click(x, y, { delay: 50 });
+    await on.mouse.click(box.x + x, box.y + y, { delay: 50 });
   };
   const back = async (after) => {
     await stepAfter(after);
@@ -314,7 +314,7 @@ try {
   };
   // Files of the page's file system whose path matches the pattern (the player's folder is wherever the build
   // mounted IndexedDB).
-  const findFiles = (pattern) => page.evaluate((source) => {
+  const findFiles = (pattern, on = page) => on.evaluate((source) => {
     const fsApi = window.FS || (window.Module && Module.FS);
     if (!fsApi) {
       return null;
@@ -349,7 +349,55 @@ try {
     walk('/', 0);
     return found;
   }, pattern.source);
-  const flushed = () => page.evaluate(() => (Module.persistentStorage ? Module.persistentStorage.flushed() : null));
+  const flushed = (on = page) => on.evaluate(() => (Module.persistentStorage ? Module.persistentStorage.flushed()
+    : null));
+  // The game's own time per frame (steps of background work included) for the frames a page drew since the count
+  // `since`, printed as a figure; returns them sorted, with the count now.
+  const framesSince = async (on, since, name) => {
+    const stats = await on.evaluate(() => ({ frames: Module.frameStats.frames, times: Module.frameStats.times.slice() }));
+    const times = stats.times.slice(-Math.min(stats.frames - since, stats.times.length)).sort((a, b) => a - b);
+    const at = (q) => times[Math.min(times.length - 1, Math.floor(times.length * q))] || 0;
+    figure(`${name}: ${times.length} frames; the game's frame median ${at(0.5).toFixed(2)} ms, ` +
+      `95th percentile ${at(0.95).toFixed(2)} ms, max ${at(1).toFixed(2)} ms, ` +
+      `${times.filter((t) => t > 8).length} over 8 ms`);
+    return { times, frames: stats.frames };
+  };
+  // From the gallery: the imports tab, the photo given to the file picker, the crop and difficulty pages, and the
+  // converted picture opened; then its files in the player's folder. `tag` names the frames of a page other than
+  // the game's first one.
+  const importWalk = async ({ on = page, box = canvasBox, tag = '' } = {}) => {
+    const scene = (name, reference, timeout) => expectScene(tag + name, reference, { on, box, timeout });
+    await click(AT.importsTab, 2000, on, box);
+    let picked = 'file chooser';
+    try {
+      const [chooser] = await Promise.all([on.waitForFileChooser({ timeout: 10000 }),
+        click(AT.addPhoto, 1500, on, box)]);
+      await chooser.accept([photo]);
+    } catch (e) {
+      // A host that keeps its own file input in the page instead of opening a chooser on the click.
+      const input = await on.$('#pixelart-photo-input') || await on.$('input[type=file]');
+      if (!input) {
+        throw new Error('the add-a-photo tile opened no file chooser and the page has no file input');
+      }
+      picked = 'file input';
+      await input.uploadFile(photo);
+    }
+    const crop = await scene('crop', ref.crop);
+    check(`${tag}the photo given to the ${picked} shows on the crop page`, crop.ok, describe(crop.stats));
+    await click(AT.importNext, 2000, on, box);
+    const difficulty = await scene('difficulty', ref.difficulty);
+    check(`${tag}the difficulty page previews the photo as on the desktop`, difficulty.ok,
+      describe(difficulty.stats));
+    await click(AT.importNext, 1500, on, box);
+    const imported = await scene('imported', ref.imported, 30000);
+    check(`${tag}the converted photo opens as a numbered picture`, imported.ok, describe(imported.stats));
+    await sleep(500);
+    const importFiles = await findFiles(/importData\/Import\/pic_1\.qm[12]$/, on);
+    const flush = await flushed(on);
+    check(`${tag}the imported picture's files are in the player's folder and flushed`,
+      Array.isArray(importFiles) && importFiles.length === 2 && flush === true,
+      `${JSON.stringify(importFiles)}, flushed ${flush}`);
+  };
   // Runs one part of the walk; an exception fails that part and the walk goes on with the next.
   const section = async (name, body) => {
     try {
@@ -440,34 +488,10 @@ try {
   // --- a photo given to the file picker becomes an imported picture -----------------------------------------------
   await section('the photo import', async () => {
     await back(2000);
-    await click(AT.importsTab, 2000);
-    let picked = 'file chooser';
-    try {
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), click(AT.addPhoto, 1500)]);
-      await chooser.accept([photo]);
-    } catch (e) {
-      // A host that keeps its own file input in the page instead of opening a chooser on the click.
-      const input = await page.$('#pixelart-photo-input') || await page.$('input[type=file]');
-      if (!input) {
-        throw new Error('the add-a-photo tile opened no file chooser and the page has no file input');
-      }
-      picked = 'file input';
-      await input.uploadFile(photo);
-    }
-    const crop = await expectScene('crop', ref.crop);
-    check(`the photo given to the ${picked} shows on the crop page`, crop.ok, describe(crop.stats));
-    await click(AT.importNext, 2000);
-    const difficulty = await expectScene('difficulty', ref.difficulty);
-    check('the difficulty page previews the photo as on the desktop', difficulty.ok, describe(difficulty.stats));
-    await click(AT.importNext, 1500);
-    const imported = await expectScene('imported', ref.imported, { timeout: 30000 });
-    check('the converted photo opens as a numbered picture', imported.ok, describe(imported.stats));
-    await sleep(500);
-    const importFiles = await findFiles(/importData\/Import\/pic_1\.qm[12]$/);
-    const flush2 = await flushed();
-    check('the imported picture\'s files are in the player\'s folder and flushed',
-      Array.isArray(importFiles) && importFiles.length === 2 && flush2 === true,
-      `${JSON.stringify(importFiles)}, flushed ${flush2}`);
+    const since = await page.evaluate(() => Module.frameStats.frames);
+    await importWalk();
+    await framesSince(page, since, 'with threads, the photo import (the picker, the crop and difficulty pages, the ' +
+      'conversion)');
   });
 
   // --- frame time on the colouring screen -------------------------------------------------------------------------
@@ -650,20 +674,68 @@ try {
         errors.join(' | '));
       await plain.close();
     });
-    await section('an insecure origin', async () => {
-      // Plain http from another machine: nothing can isolate the page there, and it says so instead of starting.
+    await section('an insecure origin: the game without threads', async () => {
+      // Plain http from another machine: nothing can isolate the page there, so it runs the module built without
+      // threads, whose background work (texture decodes, layout preloads, the gallery's file check, the photo
+      // conversion) runs in steps between frames. A fresh player there: its own origin has its own storage.
       const far = await browser.newPage();
-      const errors = [];
-      far.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+      await far.setViewport({ ...VIEW, deviceScaleFactor: 1 });
+      const farErrors = [];
+      const warnings = [];
+      const longSteps = [];  // the game's own note of a step of background work longer than a frame's target
+      const refusedPosts = new Set();
+      far.on('response', (r) => {
+        if (r.request().method() === 'POST' && r.status() >= 400) {
+          refusedPosts.add(r.url());
+        }
+      });
+      far.on('console', (m) => {
+        if (m.type() === 'error') {
+          farErrors.push({ text: m.text(), url: m.location() ? m.location().url : '' });
+        } else if (m.type() === 'warn' || m.type() === 'warning') {
+          warnings.push(m.text());
+        }
+        if (m.text().includes('D/background:')) {
+          longSteps.push(m.text().replace(/^.*D\/background: /, ''));
+        }
+      });
+      far.on('pageerror', (e) => farErrors.push({ text: 'page error: ' + e.message, url: '' }));
       const address = new URL(options['plain-site']);
       address.hostname = INSECURE_HOST;
       await far.goto(address.href, { waitUntil: 'load' });
-      await sleep(1500);
+      await far.waitForFunction(() => window.Module && Module.frameStats && Module.frameStats.frames > 0,
+        { timeout: 60000, polling: 100 });
       const state = await far.evaluate(() => ({ secure: window.isSecureContext, isolated: self.crossOriginIsolated,
-        started: !!(window.Module && Module.frameStats), status: document.getElementById('status').textContent }));
-      check('served over plain http from another machine the page says why it cannot start, and does not',
-        !state.secure && !state.isolated && !state.started && state.status.includes('needs cross-origin isolation') &&
-          errors.some((e) => e.includes('not cross-origin isolated')), JSON.stringify({ ...state, errors }));
+        modules: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname)
+          .filter((p) => /\.(js|wasm|data)$/.test(p)) }));
+      check('served over plain http from another machine the page runs the game built without threads',
+        !state.secure && !state.isolated && state.modules.includes('/pixelart-single.wasm') &&
+          state.modules.includes('/pixelart.data') && !state.modules.some((p) => p.includes('worker')) &&
+          warnings.some((w) => w.includes('runs without worker threads')), JSON.stringify(state));
+      const box = { x: 0, y: 0, ...VIEW };
+      let counted = 0;
+      const frameFigure = async (name) => {
+        const { times, frames } = await framesSince(far, counted, `without threads, ${name}`);
+        counted = frames;
+        return times;
+      };
+      const gallery = await expectScene('single-gallery', ref.gallery, { timeout: 60000, masks: [BANNER], on: far,
+        box });
+      check('without threads the page draws the gallery as the desktop does', gallery.ok, describe(gallery.stats));
+      await sleep(1000);  // the gallery's own loads and its file check finish
+      await frameFigure('start-up to the gallery with every tile');
+      await importWalk({ on: far, box, tag: 'without threads: ' });
+      const times = await frameFigure('the photo import (the picker, the crop and difficulty pages, the conversion)');
+      figure(`without threads, steps of background work longer than a frame's target: ${longSteps.length}` +
+        `${longSteps.length ? ' (' + longSteps.slice(0, 12).join('; ') + ')' : ''}`);
+      // A sanity bound only (machines are noisy; the figures above are what counts): no frame holds the page up.
+      check('without threads no frame of the import holds the page up', times.length > 10 && times[times.length - 1] < 250,
+        `${times.length} frames, the longest ${times[times.length - 1]} ms`);
+      const errors = farErrors
+        .filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
+        .map((e) => e.text);
+      check('without threads the page logs no error but its refused API requests', errors.length === 0,
+        errors.join(' | '));
       await far.close();
     });
   } else {

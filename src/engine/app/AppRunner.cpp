@@ -320,7 +320,8 @@ void startApp(const AppOptions& options, const AppIdentity& identity, Applicatio
     if (const std::string resources = findResourcesDir(options, identity); !resources.empty()) {
         files->setResourceRoot(resources);
         // The browser build fetches the files its listing names from the site's copy of the resources folder.
-        OnDemandFiles::install(resources, OnDemandFiles::siteFetcher(identity.resourcesFolder + "/"));
+        OnDemandFiles::install(resources, OnDemandFiles::siteFetcher(identity.resourcesFolder + "/"),
+                               OnDemandFiles::siteAsyncFetcher(identity.resourcesFolder + "/"));
     } else {
         logError("app", "no resources folder found; --resources DIR names one");
     }

@@ -9,6 +9,7 @@
 #include "engine/director/FrameDriver.h"
 #include "engine/director/Scheduler.h"
 #include "engine/director/TransitionScene.h"
+#include "engine/platform/Background.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderContext.h"
 #include "engine/scene/Scene.h"
@@ -152,10 +153,12 @@ void Director::runFrame(float dt) {
         return;
     }
     deltaTime_ = dt;
+    Background::beginFrame();
     applyNextScene();
     processInput();
     stepEngineFrame(dt, *scheduler_, *actions_);
     drawScene();
+    Background::endFrame();
     ++totalFrames_;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/WeakPtr.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/MainThread.h"
 
 namespace engine {
@@ -294,6 +295,7 @@ void Scheduler::update(float dt) {
     updatedThisFrame_ = true;
     sweep();
     MainThread::drain();
+    Background::runSteps();
 }
 
 // Removals only mark entries; this drops the marked ones and merges what was added during the pass.

@@ -601,39 +601,69 @@ void Image::premultiplyAlpha() {
 }
 
 bool Image::encodePNG(std::string& out) const {
-    if (width_ <= 0 || height_ <= 0) {
+    PngRowWriter writer(*this);
+    while (writer.writeRows(height_)) {
+    }
+    out = writer.take();
+    return !writer.failed();
+}
+
+// One pass straight into the output: the simplified writer would compress twice (size query, then write).
+struct PngRowWriter::State {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~State() { png_destroy_write_struct(&png, &info); }
+};
+
+PngRowWriter::PngRowWriter(const Image& image) : image_(image), state_(std::make_unique<State>()) {
+    failed_ = image.getWidth() <= 0 || image.getHeight() <= 0;
+    state_->png = failed_ ? nullptr : png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state_->info = state_->png ? png_create_info_struct(state_->png) : nullptr;
+    failed_ = state_->info == nullptr;
+}
+
+PngRowWriter::~PngRowWriter() = default;
+
+bool PngRowWriter::writeRows(int rows) {
+    const int height = image_.getHeight();
+    if (failed_ || next_ > height) {
         return false;
     }
-    // One pass straight into the output: the simplified writer would compress twice (size query, then write).
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    out.clear();
+    png_structp png = state_->png;
+    // Each call sets its own jump: libpng's errors land in the call that made them.
     if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        out.clear();
+        failed_ = true;
+        out_.clear();
         return false;
     }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
-                 hasAlpha() ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const size_t stride = static_cast<size_t>(width_) * static_cast<size_t>(getBytesPerPixel());
-    for (int y = 0; y < height_; ++y) {
-        png_write_row(png, const_cast<png_bytep>(pixels_.data() + stride * static_cast<size_t>(y)));
+    if (next_ < 0) {
+        png_set_write_fn(
+            png, &out_,
+            [](png_structp p, png_bytep data, png_size_t length) {
+                static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+            },
+            nullptr);
+        png_set_IHDR(png, state_->info, static_cast<png_uint_32>(image_.getWidth()), static_cast<png_uint_32>(height),
+                     8, image_.hasAlpha() ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, state_->info);
+        next_ = 0;
+    }
+    const size_t stride = static_cast<size_t>(image_.getWidth()) * static_cast<size_t>(image_.getBytesPerPixel());
+    const int last = std::min(height, next_ + std::max(rows, 1));
+    for (; next_ < last; ++next_) {
+        png_write_row(png, const_cast<png_bytep>(image_.getData() + stride * static_cast<size_t>(next_)));
+    }
+    if (next_ < height) {
+        return true;
     }
     png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    next_ = height + 1;
+    return false;
+}
+
+std::string PngRowWriter::take() {
+    return failed_ ? std::string() : std::move(out_);
 }
 
 bool Image::encodeJPEG(std::string& out, int quality) const {

@@ -110,4 +110,29 @@ private:
     std::string error_;
 };
 
+/// Encodes an image as PNG a few rows at a time, for work cut into steps between frames: the same bytes as
+/// Image::encodePNG, which runs one to its end. The image must outlive the encoder.
+class PngRowWriter {
+public:
+    explicit PngRowWriter(const Image& image);
+    ~PngRowWriter();
+    PngRowWriter(const PngRowWriter&) = delete;
+    PngRowWriter& operator=(const PngRowWriter&) = delete;
+
+    /// Writes up to `rows` more rows (the header before the first, the end after the last); true while rows are
+    /// left. False once done or failed (failed() tells).
+    bool writeRows(int rows);
+    bool failed() const { return failed_; }
+    /// The encoded bytes once done; empty on failure.
+    std::string take();
+
+private:
+    struct State;
+    const Image& image_;
+    std::unique_ptr<State> state_;
+    std::string out_;
+    int next_ = -1;  // the next row, -1 before the header
+    bool failed_ = false;
+};
+
 }  // namespace engine

@@ -13,8 +13,10 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/platform/MainThread.h"
 
 namespace engine {
 
@@ -27,8 +29,10 @@ struct Listing {
     std::mutex mutex;
     std::condition_variable fetched;
     OnDemandFiles::Fetcher fetcher;
-    std::map<std::string, std::pair<std::string, long long>> pending;  // full path -> relative path, size
-    std::set<std::string> inFlight;
+    OnDemandFiles::AsyncFetcher asyncFetcher;
+    std::map<std::string, std::pair<std::string, long long>> pending;      // full path -> relative path, size
+    std::set<std::string> inFlight;                                        // blocking fetches under way
+    std::map<std::string, std::vector<std::function<void(bool)>>> asking;  // asynchronous ones, with who waits
 };
 
 Listing& listing() {
@@ -86,9 +90,43 @@ bool writeInPlace(const std::string& path, const std::string& bytes, std::string
     return true;
 }
 
+// The answer of fetchAsync's request, on the main thread: put in place (unless a blocking read did so meanwhile, or
+// is doing it now with the same bytes), then told to everyone who asked.
+void takeAnswer(const std::string& fullPath, const std::string& relative, long long size, bool ok,
+                const std::string& bytes, std::string why) {
+    if (ok && static_cast<long long>(bytes.size()) != size) {
+        ok = false;
+        why = "the site sent " + std::to_string(bytes.size()) + " bytes, the listing says " + std::to_string(size);
+    }
+    Listing& l = listing();
+    std::unique_lock<std::mutex> lock(l.mutex);
+    if (ok && l.pending.count(fullPath) != 0 && l.inFlight.count(fullPath) == 0) {
+        l.inFlight.insert(fullPath);
+        lock.unlock();
+        ok = writeInPlace(fullPath, bytes, why);
+        lock.lock();
+        l.inFlight.erase(fullPath);
+        if (ok) {
+            l.pending.erase(fullPath);
+        }
+    }
+    std::vector<std::function<void(bool)>> waiting = std::move(l.asking[fullPath]);
+    l.asking.erase(fullPath);
+    lock.unlock();
+    l.fetched.notify_all();
+    if (!ok) {
+        logError(kTag, "%s cannot be fetched: %s", relative.c_str(), why.c_str());
+    }
+    for (const std::function<void(bool)>& done : waiting) {
+        if (done) {
+            done(ok);
+        }
+    }
+}
+
 }  // namespace
 
-int OnDemandFiles::install(const std::string& root, Fetcher fetcher) {
+int OnDemandFiles::install(const std::string& root, Fetcher fetcher, AsyncFetcher asyncFetcher) {
     const std::string base = root.empty() || root.back() == '/' ? root : root + "/";
     std::ifstream in(base + kListing);
     if (!in) {
@@ -132,6 +170,7 @@ int OnDemandFiles::install(const std::string& root, Fetcher fetcher) {
     Listing& l = listing();
     std::lock_guard<std::mutex> lock(l.mutex);
     l.fetcher = std::move(fetcher);
+    l.asyncFetcher = std::move(asyncFetcher);
     l.pending = std::move(pending);
     return listed;
 }
@@ -141,6 +180,7 @@ void OnDemandFiles::uninstall() {
     std::lock_guard<std::mutex> lock(l.mutex);
     l.pending.clear();
     l.fetcher = nullptr;
+    l.asyncFetcher = nullptr;
 }
 
 long long OnDemandFiles::pendingSize(const std::string& fullPath) {
@@ -191,6 +231,35 @@ bool OnDemandFiles::ensure(const std::string& fullPath, std::string* error) {
         }
     }
     return ok;
+}
+
+void OnDemandFiles::fetchAsync(const std::string& fullPath, std::function<void(bool ready)> done) {
+    Listing& l = listing();
+    std::unique_lock<std::mutex> lock(l.mutex);
+    const auto it = l.pending.find(fullPath);
+    if (it == l.pending.end() || !l.asyncFetcher) {
+        const bool listed = it != l.pending.end();
+        lock.unlock();
+        const bool ready = !listed || ensure(fullPath);
+        MainThread::post([done = std::move(done), ready] {
+            if (done) {
+                done(ready);
+            }
+        });
+        return;
+    }
+    std::vector<std::function<void(bool)>>& waiting = l.asking[fullPath];
+    waiting.push_back(std::move(done));
+    if (waiting.size() > 1) {
+        return;  // asked already: this answer is that one's
+    }
+    const std::string relative = it->second.first;
+    const long long size = it->second.second;
+    const AsyncFetcher fetcher = l.asyncFetcher;
+    lock.unlock();
+    fetcher(relative, [fullPath, relative, size](bool ok, std::string bytes, std::string why) {
+        takeAnswer(fullPath, relative, size, ok, bytes, why);
+    });
 }
 
 }  // namespace engine

@@ -9,4 +9,10 @@ OnDemandFiles::Fetcher OnDemandFiles::siteFetcher(const std::string& base) {
     };
 }
 
+OnDemandFiles::AsyncFetcher OnDemandFiles::siteAsyncFetcher(const std::string& base) {
+    return [base](const std::string& relativePath, Answer answer) {
+        answer(false, {}, "the desktop build has no site to fetch " + base + relativePath + " from");
+    };
+}
+
 }  // namespace engine

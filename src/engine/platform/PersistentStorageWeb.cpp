@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/MainThread.h"
 #include "engine/platform/PersistentStorage.h"
 
 namespace engine {
@@ -141,11 +142,12 @@ void PersistentStorage::whenReady(std::function<void()> ready) {
 
 void PersistentStorage::changed() {
     // The file system and its IndexedDB mount live on the page's main thread; a worker thread's change (a settings
-    // write, an import's files) asks it to write back without waiting for it.
+    // write, an import's files) asks it to write back without waiting for it, through the run-on-main-thread queue
+    // (which the module built without threads has as well).
     if (emscripten_is_main_runtime_thread()) {
         engine_persistent_storage_flush();
     } else {
-        emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, engine_persistent_storage_flush);
+        MainThread::post(engine_persistent_storage_flush);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
+#include "engine/platform/OnDemandFiles.h"
 
 namespace engine {
 namespace {
@@ -84,11 +86,62 @@ void TextureCache::addImageAsync(const std::string& fileName, std::function<void
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back({fullPath, std::move(callback)});
+        if (!Background::threadsAvailable()) {
+            scheduleStep();
+            return;
+        }
         if (!worker_.joinable()) {
             worker_ = std::thread([this] { workerLoop(); });
         }
     }
     wake_.notify_one();
+}
+
+// Without threads, one decode per step on the main thread. The task ends when no job is left or when
+// kMaxDecodedAhead images wait for their upload; an upload (answerArrivals) schedules it again. Called with mutex_
+// held.
+void TextureCache::scheduleStep() {
+    if (stepScheduled_ || jobs_.empty() || decodedAhead_ >= kMaxDecodedAhead) {
+        return;
+    }
+    stepScheduled_ = true;
+    std::weak_ptr<TextureCache*> weak = self_;
+    Background::addTask(
+        [weak] {
+            auto self = weak.lock();
+            if (!self || *self == nullptr) {
+                return false;
+            }
+            TextureCache& cache = **self;
+            Job job;
+            {
+                std::lock_guard<std::mutex> lock(cache.mutex_);
+                if (cache.jobs_.empty() || cache.decodedAhead_ >= kMaxDecodedAhead) {
+                    cache.stepScheduled_ = false;
+                    return false;
+                }
+                job = std::move(cache.jobs_.front());
+                cache.jobs_.pop_front();
+            }
+            if (!job.fetchAsked && OnDemandFiles::pendingSize(job.fullPath) >= 0) {
+                // A file the page has not fetched yet: fetched without holding the frame, decoded by a later step.
+                job.fetchAsked = true;
+                auto held = std::make_shared<Job>(std::move(job));
+                OnDemandFiles::fetchAsync(held->fullPath, [weak, held](bool) {
+                    auto alive = weak.lock();
+                    if (!alive || *alive == nullptr) {
+                        return;
+                    }
+                    std::lock_guard<std::mutex> lock((*alive)->mutex_);
+                    (*alive)->jobs_.push_front(std::move(*held));
+                    (*alive)->scheduleStep();
+                });
+                return true;
+            }
+            cache.decode(std::move(job));
+            return true;
+        },
+        "the texture loads");
 }
 
 void TextureCache::workerLoop() {
@@ -103,19 +156,23 @@ void TextureCache::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        auto image = std::make_shared<Image>();
-        if (!image->initWithImageFile(job.fullPath)) {
-            logError("render", "texture file \"%s\" cannot be decoded: %s", job.fullPath.c_str(),
-                     image->lastError().c_str());
-            image.reset();
-        }
-        if (image) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++decodedAhead_;
-        }
-        const bool decoded = image != nullptr;
-        deliver({std::move(job.fullPath), std::move(image), std::move(job.callback), nullptr, decoded});
+        decode(std::move(job));
     }
+}
+
+void TextureCache::decode(Job job) {
+    auto image = std::make_shared<Image>();
+    if (!image->initWithImageFile(job.fullPath)) {
+        logError("render", "texture file \"%s\" cannot be decoded: %s", job.fullPath.c_str(),
+                 image->lastError().c_str());
+        image.reset();
+    }
+    if (image) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++decodedAhead_;
+    }
+    const bool decoded = image != nullptr;
+    deliver({std::move(job.fullPath), std::move(image), std::move(job.callback), nullptr, decoded});
 }
 
 void TextureCache::deliver(Arrival arrival) {
@@ -176,6 +233,9 @@ void TextureCache::answerArrivals() {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 --decodedAhead_;
+                if (!worker_.joinable()) {
+                    scheduleStep();
+                }
             }
             wake_.notify_one();
         }

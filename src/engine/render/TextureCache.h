@@ -18,7 +18,8 @@ class Image;
 
 /// Textures by key: the full path of the file they came from, or a key the caller chose. Loads decode through
 /// FileUtils (search paths and any decrypting reader apply) and upload premultiplied. Main (GL) thread only,
-/// except that async loads decode on a worker thread.
+/// except that async loads decode on a worker thread
+/// (or, where there are no threads, in main-thread steps between frames).
 class TextureCache {
 public:
     /// The process-wide cache.
@@ -68,6 +69,7 @@ private:
     struct Job {
         std::string fullPath;
         std::function<void(Texture2D*)> callback;
+        bool fetchAsked = false;  // without threads: the file's fetch was asked for (the page's files on demand)
     };
     /// An answer on its way to the main thread; `cached` (main thread only) is handed over if its key was removed
     /// meanwhile.
@@ -80,6 +82,9 @@ private:
     };
     std::string resolveKey(const std::string& name) const;
     void workerLoop();
+    /// Decodes the job's file and delivers the answer (the worker, or a main-thread step without threads).
+    void decode(Job job);
+    void scheduleStep();
     /// Hands the answer to the main thread (from any thread).
     void deliver(Arrival arrival);
     /// Main thread: answers what has arrived, in order, until the drain's upload budget is spent; the rest wait
@@ -101,6 +106,7 @@ private:
     std::deque<Job> jobs_;
     int decodedAhead_ = 0;
     bool stopping_ = false;
+    bool stepScheduled_ = false;  // without threads: a decode step is queued with Background
     std::thread worker_;
     /// Lets posted deliveries find out that the cache is gone.
     std::shared_ptr<TextureCache*> self_;

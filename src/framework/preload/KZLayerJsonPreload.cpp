@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "framework/skeleton/KZSkeletonData.h"
@@ -161,12 +162,19 @@ void KZLayerJsonPreload::asyncPreloadSpine(const std::string& skeletonFile, cons
 }
 
 void KZLayerJsonPreload::submit(PreloadInfo task) {
-    startWorkers();
+    const bool threads = engine::Background::threadsAvailable();
+    if (threads) {
+        startWorkers();
+    }
     {
         std::lock_guard<std::mutex> lock(taskMutex_);
         tasks_.push_back(std::move(task));
     }
-    taskWake_.notify_one();
+    if (threads) {
+        taskWake_.notify_one();
+    } else {
+        scheduleStep();
+    }
     if (taskCount_++ == 0) {
         engine::Director::getInstance()->getScheduler().schedule([this](float) { checkStep(); }, this, kCheckKey, 0.0f);
     }
@@ -184,24 +192,52 @@ void KZLayerJsonPreload::workerLoop() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        PreloadJsonResourceInfo* info = task.resourceInfo;
-        if (info != nullptr) {
-            for (const auto& skeleton : info->skeletons) {
-                KZSkeletonDataCache::getInstance()->addSkeletonData(skeleton.first, skeleton.second);
-            }
-            info->done = true;
-        } else {
-            info = new PreloadJsonResourceInfo();
-            info->task = std::move(task);
-            if (!info->task.atlas.empty()) {
-                addSkeleton(*info, info->task.file, info->task.atlas);
-            } else {
-                parseJson(*info);
-            }
-        }
-        std::lock_guard<std::mutex> lock(resultMutex_);
-        results_.push_back(info);
+        runTask(std::move(task));
     }
+}
+
+// Without threads: one task a step on the main thread, until none is left.
+void KZLayerJsonPreload::scheduleStep() {
+    if (stepScheduled_) {
+        return;
+    }
+    stepScheduled_ = true;
+    engine::Background::addTask(
+        [this] {
+            PreloadInfo task;
+            {
+                std::lock_guard<std::mutex> lock(taskMutex_);
+                if (tasks_.empty()) {
+                    stepScheduled_ = false;
+                    return false;
+                }
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            runTask(std::move(task));
+            return true;
+        },
+        "the layout preloads");
+}
+
+void KZLayerJsonPreload::runTask(PreloadInfo task) {
+    PreloadJsonResourceInfo* info = task.resourceInfo;
+    if (info != nullptr) {
+        for (const auto& skeleton : info->skeletons) {
+            KZSkeletonDataCache::getInstance()->addSkeletonData(skeleton.first, skeleton.second);
+        }
+        info->done = true;
+    } else {
+        info = new PreloadJsonResourceInfo();
+        info->task = std::move(task);
+        if (!info->task.atlas.empty()) {
+            addSkeleton(*info, info->task.file, info->task.atlas);
+        } else {
+            parseJson(*info);
+        }
+    }
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    results_.push_back(info);
 }
 
 bool KZLayerJsonPreload::parseJson(PreloadJsonResourceInfo& info) {

@@ -48,7 +48,8 @@ struct PreloadJsonResourceInfo {
     void addImage(const std::string& path);
 };
 
-/// Loads what a scene will build before it is built: two worker threads read layout files and the atlases they
+/// Loads what a scene will build before it is built: two worker threads (or, without threads, main-thread steps
+/// between frames) read layout files and the atlases they
 /// name and collect the images; the main thread then loads the images through the texture cache (decoded on its
 /// worker, uploaded on the main thread), the workers parse the skeleton files into the skeleton-data cache, and
 /// the main thread reports completion through the task's callback and the custom event
@@ -90,6 +91,9 @@ private:
     void startWorkers();
     void submit(PreloadInfo task);
     void workerLoop();
+    /// Reads one task's files and hands its info to the main thread's check (a worker, or a main-thread step).
+    void runTask(PreloadInfo task);
+    void scheduleStep();
     void checkStep();
     void startNextImage();
     void imageFinished();
@@ -109,6 +113,7 @@ private:
     /// Grows at every shutdown: the texture loads of an earlier run find their info gone.
     int generation_ = 0;
     bool busy_ = false;
+    bool stepScheduled_ = false;  // without threads: a step runs the queued tasks
     PreloadJsonResourceInfo* current_ = nullptr;
     size_t finishedImages_ = 0;
     // Only a few loads are in flight at once: every texture that arrives is uploaded by the frame that receives it,

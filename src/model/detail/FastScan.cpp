@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -40,6 +42,23 @@ namespace {
 constexpr uint16_t kNoCell = 0xFFFF;
 constexpr uint16_t kNoBox = kBoxCount;  // a transparent pixel, in place of its box
 constexpr uint64_t kSpillAt = 9000;     // pixels a packed box counter takes before it is emptied
+
+// What one step of a stepped scan does at most: a tenth of a millisecond or so on the desktop at the photo import's
+// sizes, a millisecond or two in the browser, whose build of this code is many times slower (no vector
+// instructions, optimised for size).
+constexpr size_t kStepPixels = size_t(1) << 15;           // pixels of a pass over the image
+constexpr size_t kStepScatteredPixels = size_t(1) << 14;  // pixels of the pass that writes them to their buckets
+constexpr size_t kStepSortedColors = size_t(1) << 12;     // pixels (and buckets) put into path order
+constexpr size_t kStepTreeNodes = size_t(1) << 13;        // nodes given their parent
+constexpr size_t kStepMerges = size_t(1) << 9;            // pops of the merging
+constexpr size_t kStepBlockPixels = size_t(1) << 13;      // pixels tallied into their blocks
+
+std::atomic<size_t> gStepDivisor{1};
+
+// Rows of an image of this width that make one step of a pass over this many of its pixels.
+int stepRows(int width, size_t pixels = kStepPixels) {
+    return int(std::max<size_t>(1, stepShare(pixels) / size_t(std::max(width, 1))));
+}
 
 template <int Bpp>
 void fillBoxes(const PixelView& v, Box* boxes) {
@@ -306,80 +325,26 @@ inline uint32_t mortonOf(uint8_t r, uint8_t g, uint8_t b) {
     return (kSpread[r] << 2) | (kSpread[g] << 1) | kSpread[b];
 }
 
-template <int Bpp>
-void countByPath(const PixelView& v, std::vector<uint32_t>& keys, std::vector<uint32_t>& counts) {
-    // Counting sort on the top 15 path bits, then the low 9 within each bucket: the distinct colours come out in
-    // path order, which is the order in which the tree's breadth-first walk meets its leaves.
-    const size_t n = size_t(v.width) * size_t(v.height);
-    std::vector<uint32_t> start(kBoxCount + 1, 0);
-    for (const uint8_t *p = v.data, *end = v.data + n * Bpp; p != end; p += Bpp) {
-        if (Bpp == 3 || p[3] > 64) {
-            ++start[(mortonOf(p[0], p[1], p[2]) >> 9) + 1];
-        }
-    }
-    for (size_t i = 1; i < start.size(); ++i) {
-        start[i] += start[i - 1];
-    }
-    std::vector<uint16_t> low(start.back());
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (const uint8_t *p = v.data, *end = v.data + n * Bpp; p != end; p += Bpp) {
-        if (Bpp == 3 || p[3] > 64) {
-            const uint32_t m = mortonOf(p[0], p[1], p[2]);
-            low[fill[m >> 9]++] = uint16_t(m & 511u);
-        }
-    }
-    uint32_t tally[512];
-    for (uint32_t bucket = 0; bucket < uint32_t(kBoxCount); ++bucket) {
-        const uint32_t first = start[bucket];
-        const uint32_t size = start[bucket + 1] - first;
-        if (size == 0) {
-            continue;
-        }
-        if (size <= 64) {
-            std::sort(low.begin() + first, low.begin() + first + size);
-            for (uint32_t i = first; i < first + size;) {
-                uint32_t j = i;
-                while (j < first + size && low[j] == low[i]) {
-                    ++j;
-                }
-                keys.push_back((bucket << 9) | low[i]);
-                counts.push_back(j - i);
-                i = j;
-            }
-            continue;
-        }
-        std::fill(std::begin(tally), std::end(tally), 0u);
-        for (uint32_t i = first; i < first + size; ++i) {
-            ++tally[low[i]];
-        }
-        for (uint32_t k = 0; k < 512; ++k) {
-            if (tally[k]) {
-                keys.push_back((bucket << 9) | k);
-                counts.push_back(tally[k]);
-            }
-        }
-    }
-}
-
 // The octree's merging simulated in flat arrays over every distinct colour: the same heap, the same keys in the same
 // order as the tree of OctTreeNode objects, without a node allocation per colour. Used when equal counts at the
 // last merge make the pop order matter. Averages come from the boxes at the end: every palette node sits at level 3
-// or above.
-bool fullHeapPalette(const PixelView& v, const std::vector<Box>& boxCounts, const std::vector<uint32_t>& boxes,
-                     int maxColors, Palette& out) {
-    std::vector<uint32_t> key;
-    std::vector<uint32_t> count;
-    if (v.bytesPerPixel == 3) {
-        countByPath<3>(v, key, count);
-    } else {
-        countByPath<4>(v, key, count);
-    }
-    const size_t leaves = key.size();
-    if (leaves == 0) {
-        return true;
-    }
-    // Nodes level by level, each level in path order; a node's parent is the next level's node of key >> 3. The
-    // fields the merging touches share one record, since pops visit nodes in no useful memory order.
+// or above. Runs in steps of bounded work: the two counting passes over the pixels a batch of rows at a time, the
+// buckets' colours, the tree a batch of nodes at a time, the heap, the merges a batch at a time, and the palette.
+class FullHeapScan {
+public:
+    FullHeapScan(const PixelView& v, const std::vector<Box>& boxCounts, const std::vector<uint32_t>& boxes,
+                 int maxColors)
+        : v_(v), boxCounts_(boxCounts), boxes_(boxes), maxColors_(maxColors), start_(kBoxCount + 1, 0) {}
+
+    /// Does the next piece; true while there is more.
+    bool step();
+    /// False when the tree has too many nodes for the heap's entries; then only the tree of objects can decide.
+    bool ok() const { return ok_; }
+    Palette takePalette() { return std::move(out_); }
+
+private:
+    enum class Stage { Count, Prefix, Fill, Buckets, Leaves, Tree, HeapEntries, Heap, Merge, Palette, Done };
+    // The fields the merging touches share one record, since pops visit nodes in no useful memory order.
     struct Node {
         int32_t parent = -1;
         uint32_t count = 0;
@@ -387,112 +352,260 @@ bool fullHeapPalette(const PixelView& v, const std::vector<Box>& boxCounts, cons
         uint8_t level = 0;
         uint8_t dead = 0;
     };
-    std::vector<Node> nodes(leaves);
-    for (size_t i = 0; i < leaves; ++i) {
-        nodes[i].count = count[i];
-    }
-    std::vector<int32_t> levelThree(kBoxCount, -1);
-    size_t begin = 0;
-    for (uint8_t k = 1; k <= 8; ++k) {
-        const size_t end = key.size();
-        for (size_t j = begin; j < end; ++j) {
-            const uint32_t pk = key[j] >> 3;
-            if (key.size() == end || key.back() != pk) {
-                key.push_back(pk);
-                nodes.emplace_back().level = k;
-                if (k == 3) {
-                    levelThree[pk] = int32_t(key.size() - 1);
-                }
-            }
-            nodes[j].parent = int32_t(key.size() - 1);
-            ++nodes.back().childCount;
-        }
-        begin = end;
-    }
-    if (nodes.size() >= (size_t(1) << 28)) {
-        return false;
-    }
-
     // Heap entries: level, count and node id in one word; only level and count decide the rank.
-    constexpr int kIdBits = 28;
-    constexpr uint64_t kIdMask = (uint64_t(1) << kIdBits) - 1;
-    auto entry = [&](size_t id) {
-        return (uint64_t(nodes[id].level) << 60) | (uint64_t(nodes[id].count) << kIdBits) | uint64_t(id);
-    };
-    const auto ranksAfter = [](uint64_t a, uint64_t b) { return (a >> kIdBits) > (b >> kIdBits); };
-    std::vector<uint64_t> heap(leaves);
-    for (size_t i = 0; i < leaves; ++i) {
-        heap[i] = entry(i);
+    static constexpr int kIdBits = 28;
+    static constexpr uint64_t kIdMask = (uint64_t(1) << kIdBits) - 1;
+    static bool ranksAfter(uint64_t a, uint64_t b) { return (a >> kIdBits) > (b >> kIdBits); }
+    uint64_t entry(size_t id) const {
+        return (uint64_t(nodes_[id].level) << 60) | (uint64_t(nodes_[id].count) << kIdBits) | uint64_t(id);
     }
-    buildHeap(heap, ranksAfter);
-
     // Folds the node into its parent; true when the parent has no child left.
-    auto merge = [&](size_t id, uint32_t pixels) {
-        Node& p = nodes[size_t(nodes[id].parent)];
+    bool merge(size_t id, uint32_t pixels) {
+        Node& p = nodes_[size_t(nodes_[id].parent)];
         p.count += pixels;
-        nodes[id].dead = 1;
+        nodes_[id].dead = 1;
         return --p.childCount == 0;
-    };
-    size_t colorCount = leaves;
-    while (colorCount > size_t(maxColors) && !heap.empty()) {
-        popHeap(heap, ranksAfter);
-        const uint64_t e = heap.back();
-        heap.pop_back();
+    }
+
+    template <int Bpp>
+    void countRows(const uint8_t* p, const uint8_t* end);
+    template <int Bpp>
+    void fillRows(const uint8_t* p, const uint8_t* end);
+    // The next batch of rows of a pass over the pixels; true when the pass is over.
+    template <typename Pass>
+    bool rowBatch(size_t pixels, Pass&& pass);
+    void sortBuckets();
+    bool addLeaves();
+    void growTree();
+    bool addHeapEntries();
+    void mergeSome();
+    void makePalette();
+
+    const PixelView v_;
+    const std::vector<Box>& boxCounts_;
+    const std::vector<uint32_t>& boxes_;
+    const int maxColors_;
+    Stage stage_ = Stage::Count;
+    bool ok_ = true;
+    int row_ = 0;  // the counting passes' next row
+    // Counting sort on the top 15 path bits, then the low 9 within each bucket: the distinct colours come out in
+    // path order, which is the order in which the tree's breadth-first walk meets its leaves.
+    std::vector<uint32_t> start_;
+    std::vector<uint32_t> fill_;
+    std::vector<uint16_t> low_;
+    uint32_t bucket_ = 0;
+    std::vector<uint32_t> key_;
+    std::vector<uint32_t> count_;
+    size_t leaves_ = 0;
+    // Nodes level by level, each level in path order; a node's parent is the next level's node of key >> 3.
+    std::vector<Node> nodes_;
+    std::vector<int32_t> levelThree_;
+    uint8_t level_ = 1;  // the level whose parents are being made, from the nodes levelBegin_ .. levelEnd_ - 1
+    size_t levelBegin_ = 0;
+    size_t levelEnd_ = 0;
+    size_t next_ = 0;
+    size_t firstUpper_ = 0;  // the first node of level 3
+    std::vector<uint64_t> heap_;
+    size_t colorCount_ = 0;
+    Palette out_;
+};
+
+template <int Bpp>
+void FullHeapScan::countRows(const uint8_t* p, const uint8_t* end) {
+    uint32_t* start = start_.data();
+    for (; p != end; p += Bpp) {
+        if (Bpp == 3 || p[3] > 64) {
+            ++start[(mortonOf(p[0], p[1], p[2]) >> 9) + 1];
+        }
+    }
+}
+
+template <int Bpp>
+void FullHeapScan::fillRows(const uint8_t* p, const uint8_t* end) {
+    uint32_t* fill = fill_.data();
+    uint16_t* low = low_.data();
+    for (; p != end; p += Bpp) {
+        if (Bpp == 3 || p[3] > 64) {
+            const uint32_t m = mortonOf(p[0], p[1], p[2]);
+            low[fill[m >> 9]++] = uint16_t(m & 511u);
+        }
+    }
+}
+
+template <typename Pass>
+bool FullHeapScan::rowBatch(size_t pixels, Pass&& pass) {
+    const int rows = std::min(stepRows(v_.width, pixels), v_.height - row_);
+    const size_t stride = size_t(v_.width) * size_t(v_.bytesPerPixel);
+    const uint8_t* p = v_.data + size_t(row_) * stride;
+    pass(p, p + size_t(rows) * stride);
+    row_ += rows;
+    return row_ >= v_.height;
+}
+
+void FullHeapScan::sortBuckets() {
+    uint32_t tally[512];
+    const size_t budget = stepShare(kStepSortedColors);
+    size_t done = 0;
+    for (; bucket_ < uint32_t(kBoxCount) && done < budget; ++bucket_) {
+        const uint32_t bucket = bucket_;
+        const uint32_t first = start_[bucket];
+        const uint32_t size = start_[bucket + 1] - first;
+        done += 1 + size;
+        if (size == 0) {
+            continue;
+        }
+        if (size <= 64) {
+            std::sort(low_.begin() + first, low_.begin() + first + size);
+            for (uint32_t i = first; i < first + size;) {
+                uint32_t j = i;
+                while (j < first + size && low_[j] == low_[i]) {
+                    ++j;
+                }
+                key_.push_back((bucket << 9) | low_[i]);
+                count_.push_back(j - i);
+                i = j;
+            }
+            continue;
+        }
+        done += 512;
+        std::fill(std::begin(tally), std::end(tally), 0u);
+        for (uint32_t i = first; i < first + size; ++i) {
+            ++tally[low_[i]];
+        }
+        for (uint32_t k = 0; k < 512; ++k) {
+            if (tally[k]) {
+                key_.push_back((bucket << 9) | k);
+                count_.push_back(tally[k]);
+            }
+        }
+    }
+}
+
+void FullHeapScan::growTree() {
+    const size_t budget = stepShare(kStepTreeNodes);
+    for (size_t done = 0; level_ <= 8 && done < budget;) {
+        if (next_ == levelEnd_) {
+            levelBegin_ = levelEnd_;
+            levelEnd_ = key_.size();
+            next_ = levelBegin_;
+            if (++level_ == 3) {
+                firstUpper_ = levelEnd_;  // where the level-3 nodes about to be made start
+            }
+            continue;
+        }
+        const size_t j = next_++;
+        ++done;
+        const uint32_t pk = key_[j] >> 3;
+        if (key_.size() == levelEnd_ || key_.back() != pk) {
+            key_.push_back(pk);
+            nodes_.emplace_back().level = level_;
+            if (level_ == 3) {
+                levelThree_[pk] = int32_t(key_.size() - 1);
+            }
+        }
+        nodes_[j].parent = int32_t(key_.size() - 1);
+        ++nodes_.back().childCount;
+    }
+}
+
+// The most nodes a tree of this many leaves can have: every level has at most as many nodes as the one below and
+// at most one per key of its bits.
+size_t treeBound(size_t leaves) {
+    size_t nodes = leaves;
+    for (int level = 1; level <= 8; ++level) {
+        nodes += std::min(leaves, size_t(1) << (3 * (8 - level)));
+    }
+    return nodes;
+}
+
+// Memory is reserved ahead and first written a batch at a time: a fresh page costs a fault on its first write, and
+// a few megabytes of them at once would make one long step.
+bool FullHeapScan::addLeaves() {
+    if (nodes_.capacity() == 0) {
+        nodes_.reserve(treeBound(leaves_));
+    }
+    const size_t end = std::min(leaves_, nodes_.size() + stepShare(kStepTreeNodes));
+    for (size_t i = nodes_.size(); i < end; ++i) {
+        nodes_.emplace_back().count = count_[i];
+    }
+    return nodes_.size() == leaves_;
+}
+
+bool FullHeapScan::addHeapEntries() {
+    if (heap_.capacity() == 0) {
+        heap_.reserve(leaves_);
+    }
+    const size_t end = std::min(leaves_, heap_.size() + stepShare(kStepTreeNodes));
+    for (size_t i = heap_.size(); i < end; ++i) {
+        heap_.push_back(entry(i));
+    }
+    return heap_.size() == leaves_;
+}
+
+void FullHeapScan::mergeSome() {
+    const size_t budget = stepShare(kStepMerges);
+    for (size_t done = 0; colorCount_ > size_t(maxColors_) && !heap_.empty() && done < budget; ++done) {
+        popHeap(heap_, ranksAfter);
+        const uint64_t e = heap_.back();
+        heap_.pop_back();
         const size_t id = size_t(e & kIdMask);
-        const int32_t p = nodes[id].parent;
+        const int32_t p = nodes_[id].parent;
         if (p < 0) {
             continue;  // the root has nowhere to go
         }
-        if (nodes[size_t(p)].count != 0) {
-            --colorCount;
+        if (nodes_[size_t(p)].count != 0) {
+            --colorCount_;
         }
         if (merge(id, uint32_t(e >> kIdBits))) {
-            heap.push_back(entry(size_t(p)));
-            pushHeap(heap, ranksAfter);
+            heap_.push_back(entry(size_t(p)));
+            pushHeap(heap_, ranksAfter);
         }
     }
+}
+
+void FullHeapScan::makePalette() {
     std::vector<int32_t> set;
-    set.reserve(heap.size());
-    for (uint64_t e : heap) {
+    set.reserve(heap_.size());
+    for (uint64_t e : heap_) {
         set.push_back(int32_t(e & kIdMask));
     }
-    std::vector<uint8_t> present(nodes.size(), 0);
+    // The set is about as large as the palette: a set of its members costs less than a mark for every node.
+    std::unordered_set<int32_t> present;
     for (uint8_t pass = 0; pass < 3; ++pass) {
         std::vector<int32_t> next;
         next.reserve(set.size());
+        present.clear();
         for (int32_t id : set) {
             int32_t keep = id;
-            if (nodes[size_t(id)].level == pass && nodes[size_t(id)].parent >= 0) {
-                keep = nodes[size_t(id)].parent;
-                merge(size_t(id), nodes[size_t(id)].count);
+            if (nodes_[size_t(id)].level == pass && nodes_[size_t(id)].parent >= 0) {
+                keep = nodes_[size_t(id)].parent;
+                merge(size_t(id), nodes_[size_t(id)].count);
             }
-            if (!present[size_t(keep)]) {
-                present[size_t(keep)] = 1;
+            if (present.insert(keep).second) {
                 next.push_back(keep);
             }
-        }
-        for (int32_t id : next) {
-            present[size_t(id)] = 0;
         }
         set = std::move(next);
     }
 
     // Each box's palette node is its deepest living ancestor; the palette nodes get their sums from their boxes.
-    std::vector<int32_t> flatOf(nodes.size(), -1);
+    // Palette nodes sit at level 3 or above, which the nodes from firstUpper_ on are.
+    std::vector<int32_t> flatOfUpper(nodes_.size() - firstUpper_, -1);
+    const auto flatOf = [&](int32_t id) -> int32_t& { return flatOfUpper[size_t(id) - firstUpper_]; };
     std::vector<FlatNode> flatNodes;
-    std::vector<int32_t> boxNode(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const uint32_t box = boxes[i];
-        int32_t id = levelThree[mortonOf(uint8_t(box >> 10), uint8_t(box >> 5 & 31u), uint8_t(box & 31u))];
-        while (nodes[size_t(id)].dead) {
-            id = nodes[size_t(id)].parent;
+    std::vector<int32_t> boxNode(boxes_.size());
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        const uint32_t box = boxes_[i];
+        int32_t id = levelThree_[mortonOf(uint8_t(box >> 10), uint8_t(box >> 5 & 31u), uint8_t(box & 31u))];
+        while (nodes_[size_t(id)].dead) {
+            id = nodes_[size_t(id)].parent;
         }
-        int32_t& flat = flatOf[size_t(id)];
+        int32_t& flat = flatOf(id);
         if (flat < 0) {
             flat = int32_t(flatNodes.size());
-            flatNodes.emplace_back().level = nodes[size_t(id)].level;
+            flatNodes.emplace_back().level = nodes_[size_t(id)].level;
         }
-        const Box& b = boxCounts[box];
+        const Box& b = boxCounts_[box];
         FlatNode& n = flatNodes[size_t(flat)];
         n.count += b.count;
         n.sumR += int64_t(box >> 10 << 3) * b.count + b.lowR;
@@ -503,13 +616,106 @@ bool fullHeapPalette(const PixelView& v, const std::vector<Box>& boxCounts, cons
     std::vector<int32_t> heapSet;
     heapSet.reserve(set.size());
     for (int32_t id : set) {
-        if (!ENGINE_CHECK(flatOf[size_t(id)] >= 0, "every palette node holds pixels of some box")) {
-            return false;
+        if (!ENGINE_CHECK(size_t(id) >= firstUpper_ && flatOf(id) >= 0,
+                          "every palette node holds pixels of some box")) {
+            ok_ = false;
+            return;
         }
-        heapSet.push_back(flatOf[size_t(id)]);
+        heapSet.push_back(flatOf(id));
     }
-    out = finishFlat(flatNodes, std::move(heapSet), boxes, boxNode);
-    return true;
+    out_ = finishFlat(flatNodes, std::move(heapSet), boxes_, boxNode);
+}
+
+bool FullHeapScan::step() {
+    switch (stage_) {
+        case Stage::Count:
+            if (v_.bytesPerPixel == 3 ? rowBatch(kStepPixels, [&](auto p, auto end) { countRows<3>(p, end); })
+                                      : rowBatch(kStepPixels, [&](auto p, auto end) { countRows<4>(p, end); })) {
+                stage_ = Stage::Prefix;
+            }
+            return true;
+        case Stage::Prefix:
+            for (size_t i = 1; i < start_.size(); ++i) {
+                start_[i] += start_[i - 1];
+            }
+            low_.resize(start_.back());
+            fill_.assign(start_.begin(), start_.end() - 1);
+            row_ = 0;
+            stage_ = Stage::Fill;
+            return true;
+        case Stage::Fill:
+            if (v_.bytesPerPixel == 3
+                    ? rowBatch(kStepScatteredPixels, [&](auto p, auto end) { fillRows<3>(p, end); })
+                    : rowBatch(kStepScatteredPixels, [&](auto p, auto end) { fillRows<4>(p, end); })) {
+                fill_ = {};
+                // At most one leaf per pixel, and the tree's nodes after them: reserved, so that growing never
+                // copies what is there.
+                key_.reserve(treeBound(low_.size()));
+                count_.reserve(low_.size());
+                stage_ = Stage::Buckets;
+            }
+            return true;
+        case Stage::Buckets:
+            sortBuckets();
+            if (bucket_ < uint32_t(kBoxCount)) {
+                return true;
+            }
+            start_ = {};
+            low_ = {};
+            leaves_ = key_.size();
+            if (leaves_ == 0) {
+                stage_ = Stage::Done;
+                return false;
+            }
+            stage_ = Stage::Leaves;
+            return true;
+        case Stage::Leaves:
+            if (addLeaves()) {
+                count_ = {};
+                levelThree_.assign(kBoxCount, -1);
+                levelEnd_ = leaves_;
+                stage_ = Stage::Tree;
+            }
+            return true;
+        case Stage::Tree:
+            growTree();
+            if (level_ <= 8) {
+                return true;
+            }
+            key_ = {};
+            if (nodes_.size() >= (size_t(1) << kIdBits)) {
+                ok_ = false;
+                stage_ = Stage::Done;
+                return false;
+            }
+            stage_ = Stage::HeapEntries;
+            return true;
+        case Stage::HeapEntries:
+            if (addHeapEntries()) {
+                stage_ = Stage::Heap;
+            }
+            return true;
+        case Stage::Heap:
+            buildHeap(heap_, ranksAfter);
+            colorCount_ = leaves_;
+            stage_ = Stage::Merge;
+            return true;
+        case Stage::Merge:
+            mergeSome();
+            if (colorCount_ > size_t(maxColors_) && !heap_.empty()) {
+                return true;
+            }
+            stage_ = Stage::Palette;
+            return true;
+        case Stage::Palette:
+            makePalette();
+            heap_ = {};
+            stage_ = Stage::Done;
+            return false;
+        case Stage::Done:
+            break;
+    }
+    return false;
 }
 
 // The palette through the octree of every distinct colour.
@@ -539,11 +745,11 @@ Palette exactPalette(const engine::Image& image, int maxColors) {
     return out;
 }
 
-// Calls fn(index, x0, x1, y0, y1) for every block, row by row from the top: the pixel columns x0 .. x1 - 1 and rows
-// y0 .. y1 - 1 it covers.
+// Calls fn(index, x0, x1, y0, y1) for every block of the block rows rowBegin .. rowEnd - 1, row by row from the top:
+// the pixel columns x0 .. x1 - 1 and rows y0 .. y1 - 1 it covers.
 template <typename Fn>
-void forEachBlock(int64_t w, int64_t h, int64_t bs, int64_t cols, int64_t rows, Fn&& fn) {
-    for (int64_t cy = 0; cy < rows; ++cy) {
+void forEachBlock(int64_t w, int64_t h, int64_t bs, int64_t cols, int64_t rowBegin, int64_t rowEnd, Fn&& fn) {
+    for (int64_t cy = rowBegin; cy < rowEnd; ++cy) {
         const int64_t y0 = cy * bs;
         const int64_t y1 = std::min(y0 + bs, h);
         for (int64_t cx = 0; cx < cols; ++cx) {
@@ -554,13 +760,13 @@ void forEachBlock(int64_t w, int64_t h, int64_t bs, int64_t cols, int64_t rows, 
 }
 
 template <int Bpp>
-void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t paletteSize, int64_t cols, int64_t rows,
-                 std::vector<uint16_t>& cells) {
+void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t paletteSize, int64_t cols,
+                 int64_t rowBegin, int64_t rowEnd, std::vector<uint16_t>& cells) {
     const int64_t w = v.width;
     const int64_t h = v.height;
     if (bs == 1) {
-        const uint8_t* p = v.data;
-        for (size_t i = 0, n = size_t(w * h); i < n; ++i, p += Bpp) {
+        const uint8_t* p = v.data + size_t(rowBegin * w) * Bpp;
+        for (size_t i = size_t(rowBegin * w), n = size_t(rowEnd * w); i < n; ++i, p += Bpp) {
             cells[i] = (Bpp == 3 || p[3] > 64) ? table[boxOf(p[0], p[1], p[2])] : kNoCell;
         }
         return;
@@ -568,7 +774,7 @@ void tallyBlocks(const PixelView& v, int64_t bs, const uint16_t* table, size_t p
     std::vector<uint32_t> tally(paletteSize, 0);
     std::vector<uint16_t> touched;
     touched.reserve(size_t(std::min<int64_t>(int64_t(paletteSize), bs * bs)));
-    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+    forEachBlock(w, h, bs, cols, rowBegin, rowEnd, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
         int64_t transparent = 0;
         for (int64_t y = y0; y < y1; ++y) {
             const uint8_t* p = v.data + size_t(y * w + x0) * Bpp;
@@ -647,34 +853,17 @@ std::unique_ptr<PixelImage> buildPicture(const std::vector<uint16_t>& cells, con
     return image;
 }
 
-std::unique_ptr<PixelImage> cutBlocks(const PixelView& v, const Palette& colors, int blockSize) {
-    const std::vector<Tintel>& palette = colors.colors;
-    const int64_t bs = blockSize;
-    const int64_t cols = (int64_t(v.width) + bs - 1) / bs;
-    const int64_t rows = (int64_t(v.height) + bs - 1) / bs;
-    if (cols == 0 || rows == 0 || palette.empty()) {
-        return std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
-    }
-    const std::vector<uint16_t> table = paletteTable(colors);
-    std::vector<uint16_t> cells(size_t(cols * rows));
-    if (v.bytesPerPixel == 3) {
-        tallyBlocks<3>(v, bs, table.data(), palette.size(), cols, rows, cells);
-    } else {
-        tallyBlocks<4>(v, bs, table.data(), palette.size(), cols, rows, cells);
-    }
-    return buildPicture(cells, palette, cols, rows);
-}
-
 template <typename Index>
 void tallyBoxBlocksWith(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table,
-                        size_t paletteSize, int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
+                        size_t paletteSize, int64_t cols, int64_t rowBegin, int64_t rowEnd,
+                        std::vector<uint16_t>& cells) {
     // Four counters per colour, side by side; index paletteSize counts transparent pixels.
     std::vector<uint32_t> tally(4 * (paletteSize + 1), 0);
     std::vector<Index> lookup(table, table + kBoxCount);
     lookup.push_back(Index(paletteSize));  // kNoBox
     const Index* __restrict look = lookup.data();
     uint32_t* __restrict t = tally.data();
-    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+    forEachBlock(w, h, bs, cols, rowBegin, rowEnd, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
         const int64_t n = x1 - x0;
         for (int64_t y = y0; y < y1; ++y) {
             const uint16_t* p = ids + size_t(y * w + x0);
@@ -716,18 +905,18 @@ void tallyBoxBlocksWith(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, c
 // Every colour's counters are read per block, which suits palettes of a few hundred colours; larger ones count
 // only the colours a block has.
 void tallyBoxBlocks(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const uint16_t* table, size_t paletteSize,
-                    int64_t cols, int64_t rows, std::vector<uint16_t>& cells) {
+                    int64_t cols, int64_t rowBegin, int64_t rowEnd, std::vector<uint16_t>& cells) {
     if (paletteSize < 255) {
-        tallyBoxBlocksWith<uint8_t>(ids, w, h, bs, table, paletteSize, cols, rows, cells);
+        tallyBoxBlocksWith<uint8_t>(ids, w, h, bs, table, paletteSize, cols, rowBegin, rowEnd, cells);
         return;
     }
     if (paletteSize <= 1024) {
-        tallyBoxBlocksWith<uint16_t>(ids, w, h, bs, table, paletteSize, cols, rows, cells);
+        tallyBoxBlocksWith<uint16_t>(ids, w, h, bs, table, paletteSize, cols, rowBegin, rowEnd, cells);
         return;
     }
     std::vector<uint32_t> tally(paletteSize + 1, 0);
     std::vector<uint16_t> touched;
-    forEachBlock(w, h, bs, cols, rows, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+    forEachBlock(w, h, bs, cols, rowBegin, rowEnd, [&](size_t cell, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
         int64_t transparent = 0;
         for (int64_t y = y0; y < y1; ++y) {
             const uint16_t* p = ids + size_t(y * w + x0);
@@ -755,6 +944,34 @@ void tallyBoxBlocks(const uint16_t* ids, int64_t w, int64_t h, int64_t bs, const
         cells[cell] = 4 * transparent <= 3 * (y1 - y0) * (x1 - x0) ? best : kNoCell;
     });
 }
+
+// The cells of a picture, a batch of block rows at a time (the block pass of both scans).
+struct BlockPass {
+    int64_t blockSize = 1;
+    int64_t cols = 0;
+    int64_t rows = 0;
+    int64_t next = 0;  // the next block row
+    std::vector<uint16_t> table;
+    std::vector<uint16_t> cells;
+
+    // False when there is nothing to tally (no cell or no colour); the picture is then empty.
+    bool start(int64_t width, int64_t height, int size, const Palette& colors) {
+        blockSize = size;
+        cols = (width + blockSize - 1) / blockSize;
+        rows = (height + blockSize - 1) / blockSize;
+        if (cols == 0 || rows == 0 || colors.colors.empty()) {
+            return false;
+        }
+        table = paletteTable(colors);
+        cells.resize(size_t(cols * rows));
+        return true;
+    }
+    // The end of the next batch of block rows of an image this wide.
+    int64_t batchEnd(int64_t width) const {
+        const int64_t perStep = int64_t(stepShare(kStepBlockPixels)) / std::max<int64_t>(1, width * blockSize);
+        return std::min(rows, next + std::max<int64_t>(1, perStep));
+    }
+};
 
 }  // namespace
 
@@ -798,6 +1015,14 @@ void logReplacements(size_t count) {
     if (count > 0) {
         engine::logDebug("KZUtils", "One Pixel Color Removed : %d.", int(count));
     }
+}
+
+void setStepDivisor(size_t divisor) {
+    gStepDivisor = std::max<size_t>(divisor, 1);
+}
+
+size_t stepShare(size_t work) {
+    return std::max<size_t>(1, work / gStepDivisor.load(std::memory_order_relaxed));
 }
 
 // --- RowScan -------------------------------------------------------------------------------------------------------
@@ -852,6 +1077,15 @@ RowScan::Zeroed::~Zeroed() {
 #endif
     std::free(data_);
 }
+
+struct RowScan::Finish {
+    bool started = false;
+    bool done = false;
+    bool needWholeImage = false;
+    Palette colors;
+    BlockPass blocks;
+    std::unique_ptr<PixelImage> picture;
+};
 
 RowScan::RowScan(int width, int height, int bytesPerPixel)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), bpp_(bytesPerPixel) {
@@ -1015,101 +1249,229 @@ void RowScan::addRow(const uint8_t* row) {
     ++rowsDone_;
 }
 
-std::unique_ptr<PixelImage> RowScan::finish(int maxColors, int blockSize, bool& needWholeImage) {
-    needWholeImage = false;
-    if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1") ||
-        !ENGINE_CHECK(rowsDone_ == height_, "every row must be given before the scan is finished")) {
-        return nullptr;
+bool RowScan::finishStep(int maxColors, int blockSize) {
+    if (!finish_) {
+        finish_ = std::make_unique<Finish>();
     }
-    const uint64_t* packed = packed_;
-    // The boxes met, in order: a mark per box is cheaper than sorting the list.
-    std::vector<uint8_t> met(kBoxCount, 0);
-    for (uint32_t box : present_) {
-        met[box] = 1;
+    Finish& f = *finish_;
+    if (f.done) {
+        return false;
     }
-    std::vector<uint32_t> boxes;
-    boxes.reserve(present_.size());
-    for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
-        if (met[box]) {
-            boxes.push_back(box);
+    const auto end = [&] {
+        f.done = true;
+        return false;
+    };
+    if (!f.started) {
+        f.started = true;
+        if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1") ||
+            !ENGINE_CHECK(rowsDone_ == height_, "every row must be given before the scan is finished")) {
+            return end();
         }
-    }
-    std::vector<Box> stats(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const uint64_t e = packed[boxes[i]];
-        Box& b = stats[i];
-        for (const auto& [box, w] : wide_) {
-            if (box == boxes[i]) {
-                b = w;
+        const uint64_t* packed = packed_;
+        // The boxes met, in order: a mark per box is cheaper than sorting the list.
+        std::vector<uint8_t> met(kBoxCount, 0);
+        for (uint32_t box : present_) {
+            met[box] = 1;
+        }
+        std::vector<uint32_t> boxes;
+        boxes.reserve(present_.size());
+        for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
+            if (met[box]) {
+                boxes.push_back(box);
             }
         }
-        b.count += uint32_t(e & 0xFFFFu);
-        b.lowR += uint32_t((e >> 16) & 0xFFFFu);
-        b.lowG += uint32_t((e >> 32) & 0xFFFFu);
-        b.lowB += uint32_t(e >> 48);
+        std::vector<Box> stats(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const uint64_t e = packed[boxes[i]];
+            Box& b = stats[i];
+            for (const auto& [box, w] : wide_) {
+                if (box == boxes[i]) {
+                    b = w;
+                }
+            }
+            b.count += uint32_t(e & 0xFFFFu);
+            b.lowR += uint32_t((e >> 16) & 0xFFFFu);
+            b.lowG += uint32_t((e >> 32) & 0xFFFFu);
+            b.lowB += uint32_t(e >> 48);
+        }
+        int mergeLevel = 0;
+        if (!flatPalette(boxes, stats, maxColors, f.colors, mergeLevel)) {
+            f.needWholeImage = true;  // equal counts at the last merge: only the whole image can settle it
+            return end();
+        }
+        if (!f.blocks.start(width_, height_, blockSize, f.colors)) {
+            f.picture = std::make_unique<PixelImage>(int32_t(f.blocks.cols), int32_t(f.blocks.rows));
+            return end();
+        }
+        return true;
     }
+    BlockPass& b = f.blocks;
+    const int64_t last = b.batchEnd(width_);
+    tallyBoxBlocks(ids_, width_, height_, b.blockSize, b.table.data(), f.colors.colors.size(), b.cols, b.next, last,
+                   b.cells);
+    b.next = last;
+    if (b.next < b.rows) {
+        return true;
+    }
+    f.picture = buildPicture(b.cells, f.colors.colors, b.cols, b.rows);
+    return end();
+}
+
+std::unique_ptr<PixelImage> RowScan::finish(int maxColors, int blockSize, bool& needWholeImage) {
+    while (finishStep(maxColors, blockSize)) {
+    }
+    needWholeImage = finish_->needWholeImage;
+    return std::move(finish_->picture);
+}
+
+// --- ImageScan -----------------------------------------------------------------------------------------------------
+
+struct ImageScan::State {
+    enum class Stage { Check, Boxes, Palette, FullHeap, Release, Blocks, Done };
+
+    State(const engine::Image& im, int most, int block, ScanPath p)
+        : image(im), maxColors(most), blockSize(block), path(p), used(p) {}
+
+    const engine::Image& image;
+    const int maxColors;
+    const int blockSize;
+    const ScanPath path;
+    Stage stage = Stage::Check;
+    PixelView v;
+    int row = 0;  // the box pass's next row
+    std::vector<Box> counts;
+    std::vector<uint32_t> boxes;
     Palette colors;
+    ScanPath used;
     int mergeLevel = 0;
-    if (!flatPalette(boxes, stats, maxColors, colors, mergeLevel)) {
-        needWholeImage = true;  // equal counts at the last merge: only the whole image can settle it
-        return nullptr;
+    std::unique_ptr<FullHeapScan> fullHeap;
+    BlockPass blocks;
+    std::unique_ptr<PixelImage> picture;
+};
+
+ImageScan::ImageScan(const engine::Image& image, int maxColors, int blockSize, ScanPath path)
+    : state_(std::make_unique<State>(image, maxColors, blockSize, path)) {}
+
+ImageScan::~ImageScan() = default;
+
+bool ImageScan::step() {
+    State& s = *state_;
+    switch (s.stage) {
+        case State::Stage::Check:
+            if (!ENGINE_CHECK(s.maxColors >= 1 && s.blockSize >= 1,
+                              "pixelScan2 needs maxColors >= 1 and blockSize >= 1")) {
+                s.stage = State::Stage::Done;
+                return false;
+            }
+            s.v = viewOf(s.image);
+            if (!ENGINE_CHECK(s.v.valid, "the image's pixel buffer is shorter than its size")) {
+                s.stage = State::Stage::Done;
+                return false;
+            }
+            if (s.path == ScanPath::Octree) {
+                s.colors = exactPalette(s.image, s.maxColors);
+                s.stage = State::Stage::Blocks;
+            } else {
+                s.counts.assign(kBoxCount, Box{});
+                s.stage = State::Stage::Boxes;
+            }
+            return true;
+        case State::Stage::Boxes: {
+            PixelView rows = s.v;
+            rows.height = std::min(stepRows(s.v.width), s.v.height - s.row);
+            rows.data = s.v.data + size_t(s.row) * size_t(s.v.width) * size_t(s.v.bytesPerPixel);
+            if (s.v.bytesPerPixel == 3) {
+                fillBoxes<3>(rows, s.counts.data());
+            } else {
+                fillBoxes<4>(rows, s.counts.data());
+            }
+            s.row += rows.height;
+            if (s.row >= s.v.height) {
+                s.stage = State::Stage::Palette;
+            }
+            return true;
+        }
+        case State::Stage::Palette: {
+            std::vector<Box> stats;
+            for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
+                if (s.counts[box].count) {
+                    s.boxes.push_back(box);
+                    stats.push_back(s.counts[box]);
+                }
+            }
+            if (s.path == ScanPath::Auto && !flatPalette(s.boxes, stats, s.maxColors, s.colors, s.mergeLevel)) {
+                s.used = ScanPath::FullHeap;
+            }
+            if (s.used == ScanPath::FullHeap) {
+                s.fullHeap = std::make_unique<FullHeapScan>(s.v, s.counts, s.boxes, s.maxColors);
+                s.stage = State::Stage::FullHeap;
+            } else {
+                s.stage = State::Stage::Blocks;
+            }
+            return true;
+        }
+        case State::Stage::FullHeap:
+            if (s.fullHeap->step()) {
+                return true;
+            }
+            if (s.fullHeap->ok()) {
+                s.colors = s.fullHeap->takePalette();
+            } else {
+                s.used = ScanPath::Octree;
+                s.colors = exactPalette(s.image, s.maxColors);
+            }
+            s.stage = State::Stage::Release;
+            return true;
+        case State::Stage::Release:
+            // The tree of every distinct colour can take tens of megabytes; handing them back costs a step.
+            s.fullHeap.reset();
+            s.stage = State::Stage::Blocks;
+            return true;
+        case State::Stage::Blocks: {
+            BlockPass& b = s.blocks;
+            if (b.cells.empty() && !b.start(s.v.width, s.v.height, s.blockSize, s.colors)) {
+                s.picture = std::make_unique<PixelImage>(int32_t(b.cols), int32_t(b.rows));
+                s.stage = State::Stage::Done;
+                return false;
+            }
+            const int64_t last = b.batchEnd(s.v.width);
+            if (s.v.bytesPerPixel == 3) {
+                tallyBlocks<3>(s.v, b.blockSize, b.table.data(), s.colors.colors.size(), b.cols, b.next, last, b.cells);
+            } else {
+                tallyBlocks<4>(s.v, b.blockSize, b.table.data(), s.colors.colors.size(), b.cols, b.next, last, b.cells);
+            }
+            b.next = last;
+            if (b.next < b.rows) {
+                return true;
+            }
+            s.picture = buildPicture(b.cells, s.colors.colors, b.cols, b.rows);
+            s.stage = State::Stage::Done;
+            return false;
+        }
+        case State::Stage::Done:
+            break;
     }
-    const int64_t bs = blockSize;
-    const int64_t cols = (int64_t(width_) + bs - 1) / bs;
-    const int64_t rows = (int64_t(height_) + bs - 1) / bs;
-    if (cols == 0 || rows == 0 || colors.colors.empty()) {
-        return std::make_unique<PixelImage>(int32_t(cols), int32_t(rows));
+    return false;
+}
+
+std::unique_ptr<PixelImage> ImageScan::take(ScanReport* report) {
+    State& s = *state_;
+    while (step()) {
     }
-    const std::vector<uint16_t> table = paletteTable(colors);
-    std::vector<uint16_t> cells(size_t(cols * rows));
-    tallyBoxBlocks(ids_, width_, height_, bs, table.data(), colors.colors.size(), cols, rows, cells);
-    return buildPicture(cells, colors.colors, cols, rows);
+    if (report && s.picture) {
+        report->path = s.used;
+        report->mergeLevel = s.used == ScanPath::Auto ? s.mergeLevel : 0;
+        report->paletteSize = int(s.colors.colors.size());
+    }
+    return std::move(s.picture);
 }
 
 std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors, int blockSize, ScanPath path,
                                       ScanReport* report) {
-    if (!ENGINE_CHECK(maxColors >= 1 && blockSize >= 1, "pixelScan2 needs maxColors >= 1 and blockSize >= 1")) {
-        return nullptr;
+    ImageScan scan(image, maxColors, blockSize, path);
+    while (scan.step()) {
     }
-    const PixelView v = viewOf(image);
-    if (!ENGINE_CHECK(v.valid, "the image's pixel buffer is shorter than its size")) {
-        return nullptr;
-    }
-    Palette boxColors;
-    ScanPath used = path;
-    int mergeLevel = 0;
-    if (path == ScanPath::Octree) {
-        boxColors = exactPalette(image, maxColors);
-    } else {
-        std::vector<Box> counts(kBoxCount);
-        if (v.bytesPerPixel == 3) {
-            fillBoxes<3>(v, counts.data());
-        } else {
-            fillBoxes<4>(v, counts.data());
-        }
-        std::vector<uint32_t> boxes;
-        std::vector<Box> stats;
-        for (uint32_t box = 0; box < uint32_t(kBoxCount); ++box) {
-            if (counts[box].count) {
-                boxes.push_back(box);
-                stats.push_back(counts[box]);
-            }
-        }
-        if (path == ScanPath::Auto && !flatPalette(boxes, stats, maxColors, boxColors, mergeLevel)) {
-            used = ScanPath::FullHeap;
-        }
-        if (used == ScanPath::FullHeap && !fullHeapPalette(v, counts, boxes, maxColors, boxColors)) {
-            used = ScanPath::Octree;
-            boxColors = exactPalette(image, maxColors);
-        }
-    }
-    auto picture = cutBlocks(v, boxColors, blockSize);
-    if (report) {
-        report->path = used;
-        report->mergeLevel = used == ScanPath::Auto ? mergeLevel : 0;
-        report->paletteSize = int(boxColors.colors.size());
-    }
-    return picture;
+    return scan.take(report);
 }
 
 }  // namespace model::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -32,9 +33,33 @@ struct ScanReport {
     int mergeLevel = 0;  // flat path: the level whose nodes the merging stopped in, 0 when every box is a colour
 };
 
-/// pixelScan2 with a choice of path; both give the same picture.
+/// pixelScan2 with a choice of path; both give the same picture. Runs an ImageScan to its end.
 std::unique_ptr<PixelImage> scanImage(const engine::Image& image, int maxColors, int blockSize, ScanPath path,
                                       ScanReport* report);
+
+/// scanImage a short piece at a time, for a thread that must go on drawing frames: each step() does a bounded part
+/// (a batch of rows of a pass over the pixels, a batch of the merges, the palette, the blocks) and answers true while
+/// there is more. The image must outlive the scan.
+class ImageScan {
+public:
+    ImageScan(const engine::Image& image, int maxColors, int blockSize, ScanPath path);
+    ~ImageScan();
+    ImageScan(const ImageScan&) = delete;
+    ImageScan& operator=(const ImageScan&) = delete;
+
+    bool step();
+    /// The picture (null when the arguments or the image are unusable), after running whatever steps are left.
+    std::unique_ptr<PixelImage> take(ScanReport* report = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// The share of a step's usual work that one step does: work / the divisor, at least 1. The divisor is 1 unless a
+/// test sets a larger one to cut small images into many steps, at every boundary a large image would meet.
+size_t stepShare(size_t work);
+void setStepDivisor(size_t divisor);
 
 /// Pixels and low-bit sums of one colour box.
 struct Box {
@@ -58,13 +83,18 @@ public:
 
     /// The next row, width pixels.
     void addRow(const uint8_t* row);
-    /// The picture once every row is in; null with needWholeImage set when the boxes cannot decide the palette.
+    /// The picture once every row is in; null with needWholeImage set when the boxes cannot decide the palette. Runs
+    /// whatever finishStep has left.
     std::unique_ptr<PixelImage> finish(int maxColors, int blockSize, bool& needWholeImage);
+    /// finish() a piece at a time, with the same arguments: the palette, then the cells a batch of block rows at a
+    /// time. True while there is more.
+    bool finishStep(int maxColors, int blockSize);
 
 private:
     template <int Bpp>
     void add(const uint8_t* row);
     void spill(uint32_t box);
+    struct Finish;
     // A zeroed allocation, freed with the scan.
     class Zeroed {
     public:
@@ -91,6 +121,7 @@ private:
     std::vector<std::pair<uint32_t, Box>> wide_;
     std::vector<uint32_t> present_;  // every box met, in the order met
     std::vector<uint16_t> lows_;     // the current row's low bits
+    std::unique_ptr<Finish> finish_;
 };
 
 /// The readable view of an image's pixels; valid is false when the buffer is shorter than its size says.

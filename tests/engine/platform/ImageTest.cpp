@@ -195,6 +195,31 @@ TEST(Image, PngRoundTripKeepsPixelsExactlyForRgbAndRgba) {
     }
 }
 
+// Written a few rows at a time, a PNG has the same bytes as written at once; an empty image writes nothing.
+TEST(Image, PngWrittenInBatchesOfRowsIsTheSameFile) {
+    for (auto format : {Image::PixelFormat::RGB888, Image::PixelFormat::RGBA8888}) {
+        const Image src = makeGradient(17, 9, format);
+        std::string whole;
+        ASSERT_TRUE(src.encodePNG(whole));
+        for (int rows : {1, 4, 100}) {
+            engine::PngRowWriter writer(src);
+            int calls = 1;
+            while (writer.writeRows(rows)) {
+                ++calls;
+            }
+            EXPECT_FALSE(writer.failed());
+            EXPECT_EQ(calls, (9 + rows - 1) / rows) << rows;
+            EXPECT_TRUE(writer.take() == whole) << rows;
+            EXPECT_FALSE(writer.writeRows(rows)) << "nothing more once done";
+        }
+    }
+    const Image none;
+    engine::PngRowWriter empty(none);
+    EXPECT_FALSE(empty.writeRows(4));
+    EXPECT_TRUE(empty.failed());
+    EXPECT_EQ(empty.take(), "");
+}
+
 TEST(Image, JpegRoundTripIsCloseAndRgb) {
     Image src = makeGradient(32, 24, Image::PixelFormat::RGBA8888);
     std::string jpg;

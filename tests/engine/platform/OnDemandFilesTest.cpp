@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/MainThread.h"
 #include "engine/platform/OnDemandFiles.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +37,21 @@ struct FakeSite {
             }
             bytes = it->second;
             return true;
+        };
+    }
+};
+
+// The same site answering later, as the page's event loop does: each answer waits in the run-on-main-thread queue.
+struct LaterSite {
+    FakeSite& site;
+    OnDemandFiles::AsyncFetcher fetcher() {
+        return [this](const std::string& relative, OnDemandFiles::Answer answer) {
+            engine::MainThread::post([this, relative, answer] {
+                std::string bytes;
+                std::string error;
+                const bool ok = site.fetcher()(relative, bytes, error);
+                answer(ok, bytes, error);
+            });
         };
     }
 };
@@ -115,4 +131,33 @@ TEST_F(OnDemandFilesTest, ThreadsReadingOneFileShareOneFetch) {
     }
     EXPECT_EQ(right, 6);
     EXPECT_EQ(site.fetches, 1);
+}
+
+// Without waiting: asks for one file share one fetch and hear of it once the answer comes; a bad answer leaves the
+// stand-in; a file that needs no fetch answers from the queue; a blocking read while the answer is on its way
+// fetches on its own instead of waiting for a main thread it may be running on.
+TEST_F(OnDemandFilesTest, FetchesWithoutWaitingShareOneAnswer) {
+    testsupport::writeFile(dir.file("ondemand.txt"), "game/a.png 5\ngame/b.png 4\ngame/c.png 3\n");
+    site.files = {{"game/a.png", "apple"}, {"game/b.png", "abc"}, {"game/c.png", "cat"}};
+    LaterSite later{site};
+    ASSERT_EQ(OnDemandFiles::install(dir.path(), site.fetcher(), later.fetcher()), 3);
+    std::vector<std::string> heard;
+    const auto listen = [&heard](const std::string& name) {
+        return [&heard, name](bool ready) { heard.push_back(name + (ready ? " ready" : " failed")); };
+    };
+    OnDemandFiles::fetchAsync(dir.file("game/a.png"), listen("a1"));
+    OnDemandFiles::fetchAsync(dir.file("game/a.png"), listen("a2"));
+    OnDemandFiles::fetchAsync(dir.file("game/b.png"), listen("b"));
+    OnDemandFiles::fetchAsync(dir.file("here.png"), listen("unlisted"));
+    OnDemandFiles::fetchAsync(dir.file("game/c.png"), listen("c"));
+    EXPECT_TRUE(heard.empty()) << "never inside the ask";
+    EXPECT_EQ(files.getStringFromFile("game/c.png"), "cat");  // a blocking read of c meanwhile
+    EXPECT_EQ(site.fetches, 1);
+    engine::MainThread::drain();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a1 ready", "a2 ready", "b failed", "unlisted ready", "c ready"}));
+    EXPECT_EQ(site.fetches, 4);
+    EXPECT_EQ(testsupport::readFile(dir.file("game/a.png")), "apple");
+    EXPECT_EQ(OnDemandFiles::pendingSize(dir.file("game/a.png")), -1);
+    EXPECT_EQ(OnDemandFiles::pendingSize(dir.file("game/b.png")), 4) << "a short answer is never put in place";
+    EXPECT_EQ(OnDemandFiles::pendingSize(dir.file("game/c.png")), -1);
 }

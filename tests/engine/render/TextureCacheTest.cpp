@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThread.h"
+#include "engine/platform/OnDemandFiles.h"
 #include "engine/render/TextureCache.h"
 
 namespace {
@@ -197,6 +199,61 @@ TEST_F(TextureCacheTest, DestroyingTheCacheDropsUndeliveredLoads) {
     }
     MainThread::drain();
     EXPECT_FALSE(called);
+}
+
+// Without threads the loads decode in main-thread steps between frames: the same answers, on the main thread, and
+// the steps stop while kMaxDecodedAhead images wait for their upload (no step spins in the meantime).
+TEST_F(TextureCacheTest, WithoutThreadsAsyncLoadsDecodeInMainThreadSteps) {
+    Background::setThreadsAllowed(false);
+    TextureCache cache;
+    std::vector<std::string> answers;
+    for (const char* name : {"a.png", "nope.png", "broken.png", "b.png"}) {
+        cache.addImageAsync(name, [&answers, name](Texture2D* t) {
+            EXPECT_TRUE(MainThread::isMainThread());
+            answers.push_back(t != nullptr ? name : "-");
+        });
+    }
+    EXPECT_EQ(Background::pendingTasks(), 1);
+    Background::runAll();
+    EXPECT_EQ(answers, (std::vector<std::string>{"-", "a.png", "-", "b.png"}));
+    EXPECT_NE(cache.getTextureForKey("b.png"), nullptr);
+
+    // A file the page fetches on demand is fetched without waiting (the answer comes through the queue here, as
+    // from the page's event loop), then decoded by a later step.
+    std::string png;
+    ASSERT_TRUE(solidImage(4, 4, Color4B::GREEN).encodePNG(png));
+    testsupport::writeFile(dir_.file("ondemand.txt"), "late/d.png " + std::to_string(png.size()) + "\n");
+    int fetches = 0;
+    ASSERT_EQ(OnDemandFiles::install(dir_.path(), nullptr,
+                                     [&](const std::string& relative, OnDemandFiles::Answer answer) {
+                                         ++fetches;
+                                         MainThread::post(
+                                             [relative, answer, png] { answer(relative == "late/d.png", png, ""); });
+                                     }),
+              1);
+    Texture2D* late = nullptr;
+    cache.addImageAsync("late/d.png", [&late](Texture2D* t) { late = t; });
+    Background::runAll();
+    OnDemandFiles::uninstall();
+    EXPECT_EQ(fetches, 1);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->getPixelsWide(), 4);
+
+    cache.setAsyncUploadBudget(0);
+    for (int i = 0; i < 3 * TextureCache::kMaxDecodedAhead; ++i) {
+        cache.removeTextureForKey("b.png");
+        cache.addImageAsync("b.png", nullptr);
+    }
+    Background::setBudgetMs(1000);
+    Background::runSteps();
+    EXPECT_EQ(Background::pendingTasks(), 0);
+    EXPECT_EQ(MainThread::pending(), TextureCache::kMaxDecodedAhead);
+    MainThread::drain();  // the uploads schedule the steps again
+    EXPECT_EQ(Background::pendingTasks(), 1);
+    Background::runAll();
+    EXPECT_EQ(cache.pendingAsyncLoads(), 0);
+    Background::setBudgetMs(Background::kDefaultBudgetMs);
+    Background::setThreadsAllowed(true);
 }
 
 }  // namespace

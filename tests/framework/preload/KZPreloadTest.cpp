@@ -7,6 +7,7 @@
 #include "../touch/FrameworkTestSupport.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventListener.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "framework/preload/KZLayerJsonPreload.h"
@@ -220,6 +221,25 @@ TEST_F(KZPreloadTest, ManyTasksAtOnceAllComplete) {
     ASSERT_TRUE(runUntil([&] { return completes.size() == 16 && idle(); }));
     EXPECT_EQ(calls, 12);
     EXPECT_EQ(KZSkeletonDataCache::getInstance()->size(), 1u);
+}
+
+// Without threads the same work runs in main-thread steps between frames: every task completes and nothing
+// starts a worker.
+TEST_F(KZPreloadTest, WithoutThreadsTasksRunInMainThreadStepsAndAllComplete) {
+    engine::Background::setThreadsAllowed(false);
+    int calls = 0;
+    for (int i = 0; i < 6; ++i) {
+        KZLayerJsonPreload::getInstance()->asyncPreload(i % 2 == 0 ? "layout1x.json" : "layout2x.json", nullptr,
+                                                        [&](const std::string&, void*) { ++calls; });
+    }
+    KZLayerJsonPreload::getInstance()->asyncPreloadSpine("skel/hero.json", "skel/hero.atlas", nullptr, {});
+    EXPECT_EQ(engine::Background::pendingTasks(), 1);
+    const bool done = runUntil([&] { return calls == 6 && idle(); });
+    engine::Background::setThreadsAllowed(true);
+    ASSERT_TRUE(done);
+    EXPECT_NE(engine::TextureCache::getInstance()->getTextureForKey("img/a.png"), nullptr);
+    ASSERT_NE(KZSkeletonDataCache::getInstance()->getSkeletonData("skel/hero.json"), nullptr);
+    EXPECT_EQ(engine::Background::pendingTasks(), 0);
 }
 
 }  // namespace
