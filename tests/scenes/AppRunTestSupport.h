@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "ServiceReset.h"
@@ -23,6 +24,9 @@ namespace scenetest {
 class AppRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Never a real sound device: the system's sound library loads and unloads plug-ins with thread-local data
+        // of their own, whose stale records have crashed LeakSanitizer's pass at exit.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         resetServices();
         // The start-up asks the content server for the time: a refused local port answers at once, where a name
         // to look up would leave resolver threads running when the process ends.

@@ -363,10 +363,10 @@ try {
     return { times, frames: stats.frames };
   };
   // From the gallery: the imports tab, the photo given to the file picker, the crop and difficulty pages, and the
-  // converted picture opened; then its files in the player's folder. `tag` names the frames of a page other than
-  // the game's first one.
-  const importWalk = async ({ on = page, box = canvasBox, tag = '' } = {}) => {
-    const scene = (name, reference, timeout) => expectScene(tag + name, reference, { on, box, timeout });
+  // converted picture opened; then its files in the player's folder. On a page other than the game's first one,
+  // `tag` starts the checks' names and `prefix` the frames' file names.
+  const importWalk = async ({ on = page, box = canvasBox, tag = '', prefix = '' } = {}) => {
+    const scene = (name, reference, timeout) => expectScene(prefix + name, reference, { on, box, timeout });
     await click(AT.importsTab, 2000, on, box);
     let picked = 'file chooser';
     try {
@@ -724,7 +724,7 @@ try {
       check('without threads the page draws the gallery as the desktop does', gallery.ok, describe(gallery.stats));
       await sleep(1000);  // the gallery's own loads and its file check finish
       await frameFigure('start-up to the gallery with every tile');
-      await importWalk({ on: far, box, tag: 'without threads: ' });
+      await importWalk({ on: far, box, tag: 'without threads: ', prefix: 'single-' });
       const times = await frameFigure('the photo import (the picker, the crop and difficulty pages, the conversion)');
       figure(`without threads, steps of background work longer than a frame's target: ${longSteps.length}` +
         `${longSteps.length ? ' (' + longSteps.slice(0, 12).join('; ') + ')' : ''}`);
