@@ -351,6 +351,24 @@ try {
   }, pattern.source);
   const flushed = (on = page) => on.evaluate(() => (Module.persistentStorage ? Module.persistentStorage.flushed()
     : null));
+  // The errors a page from the plain static server logs. That server has no API: the portal's POSTs are refused
+  // (the game goes on without them, as offline), and the browser's lines about those refusals do not count.
+  const watchStaticPage = (on) => {
+    const logged = [];
+    const refusedPosts = new Set();
+    on.on('response', (r) => {
+      if (r.request().method() === 'POST' && r.status() >= 400) {
+        refusedPosts.add(r.url());
+      }
+    });
+    on.on('console', (m) => m.type() === 'error' &&
+      logged.push({ text: m.text(), url: m.location() ? m.location().url : '' }));
+    on.on('pageerror', (e) => logged.push({ text: 'page error: ' + e.message, url: '' }));
+    return {
+      errors: () => logged.filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
+        .map((e) => e.text),
+    };
+  };
   // The game's own time per frame (steps of background work included) for the frames a page drew since the count
   // `since`, printed as a figure; returns them sorted, with the count now.
   const framesSince = async (on, since, name) => {
@@ -596,17 +614,7 @@ try {
       const plain = await browser.newPage();
       // A touch screen too: clicks are the mouse's, taps and the pinch below come as touches.
       await plain.setViewport({ ...LANDSCAPE, deviceScaleFactor: 1, hasTouch: true });
-      const plainErrors = [];
-      // A static server has no API: the portal's POSTs are refused (the game goes on without them, as offline).
-      const refusedPosts = new Set();
-      plain.on('response', (r) => {
-        if (r.request().method() === 'POST' && r.status() >= 400) {
-          refusedPosts.add(r.url());
-        }
-      });
-      plain.on('console', (m) => m.type() === 'error' &&
-        plainErrors.push({ text: m.text(), url: m.location() ? m.location().url : '' }));
-      plain.on('pageerror', (e) => plainErrors.push({ text: 'page error: ' + e.message, url: '' }));
+      const plainWatch = watchStaticPage(plain);
       await plain.goto(options['plain-site'], { waitUntil: 'load' });
       // The page installs its service worker and loads once more under it; then the game starts.
       await plain.waitForFunction(() => window.Module && Module.frameStats && Module.frameStats.frames > 0,
@@ -667,9 +675,7 @@ try {
       const change = compareFrames(pinched, wide['landscape-opened']);
       check('a two-finger pinch on the picture zooms it in', change.offShare > 0.2, describe(change));
 
-      const errors = plainErrors
-        .filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
-        .map((e) => e.text);
+      const errors = plainWatch.errors();
       check('the page from the static server logs no error but its refused API requests', errors.length === 0,
         errors.join(' | '));
       await plain.close();
@@ -680,26 +686,17 @@ try {
       // conversion) runs in steps between frames. A fresh player there: its own origin has its own storage.
       const far = await browser.newPage();
       await far.setViewport({ ...VIEW, deviceScaleFactor: 1 });
-      const farErrors = [];
+      const farWatch = watchStaticPage(far);
       const warnings = [];
       const longSteps = [];  // the game's own note of a step of background work longer than a frame's target
-      const refusedPosts = new Set();
-      far.on('response', (r) => {
-        if (r.request().method() === 'POST' && r.status() >= 400) {
-          refusedPosts.add(r.url());
-        }
-      });
       far.on('console', (m) => {
-        if (m.type() === 'error') {
-          farErrors.push({ text: m.text(), url: m.location() ? m.location().url : '' });
-        } else if (m.type() === 'warn' || m.type() === 'warning') {
+        if (m.type() === 'warn' || m.type() === 'warning') {
           warnings.push(m.text());
         }
         if (m.text().includes('D/background:')) {
           longSteps.push(m.text().replace(/^.*D\/background: /, ''));
         }
       });
-      far.on('pageerror', (e) => farErrors.push({ text: 'page error: ' + e.message, url: '' }));
       const address = new URL(options['plain-site']);
       address.hostname = INSECURE_HOST;
       await far.goto(address.href, { waitUntil: 'load' });
@@ -731,9 +728,7 @@ try {
       // A sanity bound only (machines are noisy; the figures above are what counts): no frame holds the page up.
       check('without threads no frame of the import holds the page up', times.length > 10 && times[times.length - 1] < 250,
         `${times.length} frames, the longest ${times[times.length - 1]} ms`);
-      const errors = farErrors
-        .filter((e) => !(e.text.startsWith('Failed to load resource') && refusedPosts.has(e.url)))
-        .map((e) => e.text);
+      const errors = farWatch.errors();
       check('without threads the page logs no error but its refused API requests', errors.length === 0,
         errors.join(' | '));
       await far.close();
