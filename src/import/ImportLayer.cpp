@@ -398,7 +398,8 @@ void ImportLayer::onDifficultyNextButtonClick() {
             page->addChild(spinner, kSpinnerZ);
         }
     }
-    // The worker takes the import number (a settings write, which waits for the disk) so that the frame does not.
+    // The worker takes the import number (a settings write, which waits for the disk) so that the frame does not;
+    // without threads that is the first step of the import's task.
     const std::string writable = engine::FileUtils::getInstance()->getWritablePath();
     job_.start(photo_, ImportJob::options(crop_, cellsAcross_), writable,
                [this](const ImportOutcome& outcome) { onConverted(outcome); });

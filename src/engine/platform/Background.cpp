@@ -56,8 +56,7 @@ void stepFront() {
 
 bool Background::threadsAvailable() {
 #if defined(__EMSCRIPTEN__)
-    // Objects are compiled with threads either way; the module built without them links the library's stubs,
-    // which answer 0 here.
+    // The module built without threads links the library's thread stubs, which answer 0 here.
     return gAllowed.load() && emscripten_has_threading_support();
 #else
     return gAllowed.load();
