@@ -95,12 +95,18 @@ protected:
     }
     /// Builds the main scene on stage and lets the tiles' images arrive.
     void open() {
+        create();
+        waitForTextures(600);
+    }
+    void create() {
         main = P001::create();
         ASSERT_NE(main, nullptr);
         main->openPictureHook = [this](const std::string& name) { opened.push_back(name); };
         main->addPhotoHook = [this] { ++photoAsks; };
         scene->addChild(main);
-        for (int i = 0; i < 600 && engine::TextureCache::getInstance()->pendingAsyncLoads() > 0; ++i) {
+    }
+    void waitForTextures(int mostFrames) {
+        for (int i = 0; i < mostFrames && engine::TextureCache::getInstance()->pendingAsyncLoads() > 0; ++i) {
             frames();
         }
         frames(2);
@@ -246,13 +252,13 @@ TEST_F(P001Test, WithoutThreadsTheGallerysCheckRunsInStepsAndMarksADamagedPictur
     engine::Background::setThreadsAllowed(false);
     const std::string name = "Animals/pic_03";
     writePlayersCopy(name, shippedPicture(name).substr(0, shippedPicture(name).size() / 3));
-    engine::Background::setBudgetMs(0);  // one step a frame
-    open();
+    engine::Background::setBudgetMs(0);  // one step a frame, the check's and the texture loads' in turn
+    create();
     int checkFrames = 0;
     for (; main->isCheckingPictures() && checkFrames < 2000; ++checkFrames) {
         frames();
     }
-    frames(2);
+    waitForTextures(5000);
     engine::Background::setBudgetMs(engine::Background::kDefaultBudgetMs);
     engine::Background::setThreadsAllowed(true);
     EXPECT_FALSE(main->isCheckingPictures());

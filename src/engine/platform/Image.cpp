@@ -201,9 +201,6 @@ bool Image::readSize(const uint8_t* data, size_t size, int& width, int& height, 
 }
 
 bool Image::decodePNG(const uint8_t* data, size_t size, bool headerOnly) {
-    // The stored samples, as they are: no gamma or colour-space conversion (a file's gAMA chunk would otherwise
-    // change every value). 16-bit samples are scaled to 8 bits, palettes and low bit depths expanded, grey widened
-    // to RGB and a transparency chunk turned into alpha.
     if (headerOnly) {
         // Signature, then the IHDR chunk: length, "IHDR", width and height big-endian.
         if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) {
@@ -222,25 +219,46 @@ bool Image::decodePNG(const uint8_t* data, size_t size, bool headerOnly) {
         height_ = static_cast<int>(h);
         return true;
     }
-    struct State {
-        PngSource source;
-        std::string error;
-        png_structp png = nullptr;
-        png_infop info = nullptr;
-        std::vector<png_bytep> rows;
-    };
-    auto state = std::make_unique<State>();
-    State* st = state.get();
+    PngRowReader reader;
+    if (!reader.open(data, size)) {
+        return fail(reader.lastError());
+    }
+    while (reader.readRows(reader.getHeight())) {
+    }
+    return reader.take(*this) || fail(reader.lastError());
+}
+
+struct PngRowReader::State {
+    PngSource source{};
+    std::string error;  // libpng's message, set by pngError before it jumps
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~State() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+PngRowReader::PngRowReader() = default;
+PngRowReader::~PngRowReader() = default;
+
+bool PngRowReader::fail(std::string message) {
+    error_ = std::move(message);
+    state_.reset();
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    return false;
+}
+
+bool PngRowReader::open(const uint8_t* data, size_t size) {
+    error_.clear();
+    state_ = std::make_unique<State>();
+    State* st = state_.get();
     st->source = {data, size, 0};
     st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st->error, pngError, pngWarning);
     st->info = st->png ? png_create_info_struct(st->png) : nullptr;
     if (!st->info) {
-        png_destroy_read_struct(&st->png, nullptr, nullptr);
         return fail("cannot start the PNG decoder");
     }
-    pixels_.clear();
+    // Each call sets its own jump: libpng's errors land in the call that made them.
     if (setjmp(png_jmpbuf(st->png))) {
-        png_destroy_read_struct(&st->png, &st->info, nullptr);
         return fail("damaged PNG: " + st->error);
     }
     png_set_read_fn(st->png, &st->source, pngRead);
@@ -248,18 +266,18 @@ bool Image::decodePNG(const uint8_t* data, size_t size, bool headerOnly) {
     png_uint_32 w = 0, h = 0;
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(st->png, st->info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
-    const uint64_t pixels = static_cast<uint64_t>(w) * h;
     if (w == 0 || h == 0) {
-        png_destroy_read_struct(&st->png, &st->info, nullptr);
         return fail("PNG has no pixels");
     }
-    if (pixels > gMaxPixels || w > 0x7fffffffu || h > 0x7fffffffu) {
+    if (static_cast<uint64_t>(w) * h > gMaxPixels || w > 0x7fffffffu || h > 0x7fffffffu) {
         char msg[128];
         std::snprintf(msg, sizeof msg, "image too large: %ux%u pixels (limit %llu)", static_cast<unsigned>(w),
                       static_cast<unsigned>(h), static_cast<unsigned long long>(gMaxPixels.load()));
-        png_destroy_read_struct(&st->png, &st->info, nullptr);
         return fail(msg);
     }
+    // The stored samples, as they are: no gamma or colour-space conversion (a file's gAMA chunk would otherwise
+    // change every value). 16-bit samples are scaled to 8 bits, palettes and low bit depths expanded, grey widened
+    // to RGB and a transparency chunk turned into alpha.
     if (depth == 16) {
         png_set_scale_16(st->png);
     }
@@ -275,25 +293,47 @@ bool Image::decodePNG(const uint8_t* data, size_t size, bool headerOnly) {
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         png_set_gray_to_rgb(st->png);
     }
-    png_set_interlace_handling(st->png);
+    const int passes = png_set_interlace_handling(st->png);
     png_read_update_info(st->png, st->info);
     const png_byte channels = png_get_channels(st->png, st->info);
     const size_t stride = static_cast<size_t>(w) * channels;
     if ((channels != 3 && channels != 4) || png_get_rowbytes(st->png, st->info) != stride) {
-        png_destroy_read_struct(&st->png, &st->info, nullptr);
         return fail("PNG pixel layout not supported");
     }
-    pixels_.resize(stride * h);
-    st->rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) {
-        st->rows[y] = pixels_.data() + stride * y;
-    }
-    png_read_image(st->png, st->rows.data());
-    png_destroy_read_struct(&st->png, &st->info, nullptr);
     width_ = static_cast<int>(w);
     height_ = static_cast<int>(h);
-    format_ = channels == 4 ? PixelFormat::RGBA8888 : PixelFormat::RGB888;
+    channels_ = channels;
+    next_ = 0;
+    total_ = static_cast<long long>(h) * std::max(passes, 1);
+    pixels_.assign(stride * h, 0);
     return true;
+}
+
+bool PngRowReader::readRows(int rows) {
+    if (!state_ || next_ >= total_) {
+        return false;
+    }
+    png_structp png = state_->png;
+    if (setjmp(png_jmpbuf(png))) {
+        return fail("damaged PNG: " + state_->error);
+    }
+    const size_t stride = static_cast<size_t>(width_) * static_cast<size_t>(channels_);
+    const long long last = std::min(total_, next_ + std::max(rows, 1));
+    for (; next_ < last; ++next_) {
+        // A later pass fills in the row that an earlier one began.
+        png_read_row(png, pixels_.data() + stride * static_cast<size_t>(next_ % height_), nullptr);
+    }
+    return next_ < total_;
+}
+
+bool PngRowReader::take(Image& image) {
+    if (!state_ || next_ < total_) {
+        return false;
+    }
+    state_.reset();
+    return image.initWithRawData(width_, height_,
+                                 channels_ == 4 ? Image::PixelFormat::RGBA8888 : Image::PixelFormat::RGB888,
+                                 std::move(pixels_));
 }
 
 bool Image::decodeJPEG(const uint8_t* data, size_t size, bool headerOnly) {

@@ -110,6 +110,42 @@ private:
     std::string error_;
 };
 
+/// Decodes a PNG a few rows at a time, for work cut into steps between frames: the same pixels, limits and errors
+/// as Image::initWithImageData, which runs one to its end. The bytes must stay alive until the reader is done.
+class PngRowReader {
+public:
+    PngRowReader();
+    ~PngRowReader();
+    PngRowReader(const PngRowReader&) = delete;
+    PngRowReader& operator=(const PngRowReader&) = delete;
+
+    /// Reads the header; false with lastError() when it is damaged, has no pixels or is above the pixel limit.
+    bool open(const uint8_t* data, size_t size);
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    /// Decodes up to `rows` more rows (an interlaced file is read in passes over its rows; each pass's rows count);
+    /// true while rows are left. False once done or failed (failed() tells).
+    bool readRows(int rows);
+    bool failed() const { return !error_.empty(); }
+    const std::string& lastError() const { return error_; }
+    /// Hands the decoded pixels to `image` once every row is read; false (the image untouched) before that or
+    /// after a failure.
+    bool take(Image& image);
+
+private:
+    struct State;
+    bool fail(std::string message);
+
+    std::unique_ptr<State> state_;
+    std::vector<uint8_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+    int channels_ = 0;
+    long long next_ = 0;  // row reads done, passes included
+    long long total_ = 0;
+    std::string error_;
+};
+
 /// Encodes an image as PNG a few rows at a time, for work cut into steps between frames: the same bytes as
 /// Image::encodePNG, which runs one to its end. The image must outlive the encoder.
 class PngRowWriter {

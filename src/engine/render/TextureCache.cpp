@@ -97,11 +97,11 @@ void TextureCache::addImageAsync(const std::string& fileName, std::function<void
     wake_.notify_one();
 }
 
-// Without threads, one decode per step on the main thread. The task ends when no job is left or when
-// kMaxDecodedAhead images wait for their upload; an upload (answerArrivals) schedules it again. Called with mutex_
-// held.
+// Without threads, the decodes run in steps on the main thread: a PNG a few rows a step, so that one image does not
+// hold a frame. The task ends when no job is left or when kMaxDecodedAhead images wait for their upload; an upload
+// (answerArrivals) schedules it again. Called with mutex_ held.
 void TextureCache::scheduleStep() {
-    if (stepScheduled_ || jobs_.empty() || decodedAhead_ >= kMaxDecodedAhead) {
+    if (stepScheduled_ || (!stepping_ && (jobs_.empty() || decodedAhead_ >= kMaxDecodedAhead))) {
         return;
     }
     stepScheduled_ = true;
@@ -109,39 +109,76 @@ void TextureCache::scheduleStep() {
     Background::addTask(
         [weak] {
             auto self = weak.lock();
-            if (!self || *self == nullptr) {
-                return false;
-            }
-            TextureCache& cache = **self;
-            Job job;
-            {
-                std::lock_guard<std::mutex> lock(cache.mutex_);
-                if (cache.jobs_.empty() || cache.decodedAhead_ >= kMaxDecodedAhead) {
-                    cache.stepScheduled_ = false;
-                    return false;
-                }
-                job = std::move(cache.jobs_.front());
-                cache.jobs_.pop_front();
-            }
-            if (!job.fetchAsked && OnDemandFiles::pendingSize(job.fullPath) >= 0) {
-                // A file the page has not fetched yet: fetched without holding the frame, decoded by a later step.
-                job.fetchAsked = true;
-                auto held = std::make_shared<Job>(std::move(job));
-                OnDemandFiles::fetchAsync(held->fullPath, [weak, held](bool) {
-                    auto alive = weak.lock();
-                    if (!alive || *alive == nullptr) {
-                        return;
-                    }
-                    std::lock_guard<std::mutex> lock((*alive)->mutex_);
-                    (*alive)->jobs_.push_front(std::move(*held));
-                    (*alive)->scheduleStep();
-                });
-                return true;
-            }
-            cache.decode(std::move(job));
-            return true;
+            return self && *self != nullptr && (*self)->step();
         },
         "the texture loads");
+}
+
+bool TextureCache::step() {
+    if (stepping_) {
+        continueDecode();
+        return true;
+    }
+    Job job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (jobs_.empty() || decodedAhead_ >= kMaxDecodedAhead) {
+            stepScheduled_ = false;
+            return false;
+        }
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+    }
+    if (!job.fetchAsked && OnDemandFiles::pendingSize(job.fullPath) >= 0) {
+        // A file the page has not fetched yet: fetched without holding the frame, decoded by a later step.
+        job.fetchAsked = true;
+        auto held = std::make_shared<Job>(std::move(job));
+        std::weak_ptr<TextureCache*> weak = self_;
+        OnDemandFiles::fetchAsync(held->fullPath, [weak, held](bool) {
+            auto alive = weak.lock();
+            if (!alive || *alive == nullptr) {
+                return;
+            }
+            std::lock_guard<std::mutex> lock((*alive)->mutex_);
+            (*alive)->jobs_.push_front(std::move(*held));
+            (*alive)->scheduleStep();
+        });
+        return true;
+    }
+    auto decoding = std::make_unique<Stepping>();
+    decoding->job = std::move(job);
+    if (!FileUtils::getInstance()->getContents(decoding->job.fullPath, decoding->bytes)) {
+        const std::string error = "cannot read " + decoding->job.fullPath;
+        finishDecode(std::move(decoding->job), nullptr, error);
+        return true;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(decoding->bytes.data());
+    if (Image::detectFormat(bytes, decoding->bytes.size()) != Image::FileFormat::PNG) {
+        // Other formats decode in one step (the game's textures are PNG).
+        auto image = std::make_shared<Image>();
+        const bool ok = image->initWithImageData(bytes, decoding->bytes.size());
+        const std::string error = image->lastError();
+        finishDecode(std::move(decoding->job), ok ? std::move(image) : nullptr, error);
+        return true;
+    }
+    if (!decoding->reader.open(bytes, decoding->bytes.size())) {
+        finishDecode(std::move(decoding->job), nullptr, decoding->reader.lastError());
+        return true;
+    }
+    stepping_ = std::move(decoding);
+    continueDecode();
+    return true;
+}
+
+void TextureCache::continueDecode() {
+    PngRowReader& reader = stepping_->reader;
+    if (reader.readRows(std::max(1, kStepPixels / reader.getWidth()))) {
+        return;
+    }
+    std::unique_ptr<Stepping> done = std::move(stepping_);
+    auto image = std::make_shared<Image>();
+    const bool ok = done->reader.take(*image);
+    finishDecode(std::move(done->job), ok ? std::move(image) : nullptr, done->reader.lastError());
 }
 
 void TextureCache::workerLoop() {
@@ -162,12 +199,17 @@ void TextureCache::workerLoop() {
 
 void TextureCache::decode(Job job) {
     auto image = std::make_shared<Image>();
-    if (!image->initWithImageFile(job.fullPath)) {
-        logError("render", "texture file \"%s\" cannot be decoded: %s", job.fullPath.c_str(),
-                 image->lastError().c_str());
-        image.reset();
-    }
-    if (image) {
+    const bool ok = image->initWithImageFile(job.fullPath);
+    const std::string error = image->lastError();
+    finishDecode(std::move(job), ok ? std::move(image) : nullptr, error);
+}
+
+void TextureCache::finishDecode(Job job, std::shared_ptr<Image> image, const std::string& error) {
+    if (!image) {
+        logError("render", "texture file \"%s\" cannot be decoded: %s", job.fullPath.c_str(), error.c_str());
+    } else {
+        // Here rather than in the upload, which has the main thread's frame to share.
+        image->premultiplyAlpha();
         std::lock_guard<std::mutex> lock(mutex_);
         ++decodedAhead_;
     }

@@ -10,11 +10,10 @@
 #include <unordered_map>
 
 #include "engine/base/RefPtr.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
-
-class Image;
 
 /// Textures by key: the full path of the file they came from, or a key the caller chose. Loads decode through
 /// FileUtils (search paths and any decrypting reader apply) and upload premultiplied. Main (GL) thread only,
@@ -80,11 +79,25 @@ private:
         RefPtr<Texture2D> cached;
         bool decoded = false;  // counted in decodedAhead_
     };
+    /// Without threads: a PNG being decoded over several steps.
+    struct Stepping {
+        Job job;
+        std::string bytes;
+        PngRowReader reader;
+    };
+    /// Pixels a step decodes without threads (8 steps for a 256 x 256 image).
+    static constexpr int kStepPixels = 8 * 1024;
+
     std::string resolveKey(const std::string& name) const;
     void workerLoop();
-    /// Decodes the job's file and delivers the answer (the worker, or a main-thread step without threads).
+    /// Decodes the job's file and delivers the answer (the worker thread).
     void decode(Job job);
+    /// Premultiplies a decoded image and delivers it, or logs why there is none and delivers the failure.
+    void finishDecode(Job job, std::shared_ptr<Image> image, const std::string& error);
     void scheduleStep();
+    /// One step of the decodes without threads; false when the task is to end.
+    bool step();
+    void continueDecode();
     /// Hands the answer to the main thread (from any thread).
     void deliver(Arrival arrival);
     /// Main thread: answers what has arrived, in order, until the drain's upload budget is spent; the rest wait
@@ -106,7 +119,8 @@ private:
     std::deque<Job> jobs_;
     int decodedAhead_ = 0;
     bool stopping_ = false;
-    bool stepScheduled_ = false;  // without threads: a decode step is queued with Background
+    bool stepScheduled_ = false;          // without threads: a decode step is queued with Background
+    std::unique_ptr<Stepping> stepping_;  // without threads (main thread)
     std::thread worker_;
     /// Lets posted deliveries find out that the cache is gone.
     std::shared_ptr<TextureCache*> self_;

@@ -220,6 +220,60 @@ TEST(Image, PngWrittenInBatchesOfRowsIsTheSameFile) {
     EXPECT_EQ(empty.take(), "");
 }
 
+// Read a few rows at a time, a PNG gives the pixels a whole decode gives, interlaced or not; damage past the header
+// fails in the batch that meets it.
+TEST(Image, PngReadInBatchesOfRowsGivesTheSamePixels) {
+    const Image src = makeGradient(17, 9, Image::PixelFormat::RGBA8888);
+    std::string plain, interlaced;
+    ASSERT_TRUE(src.encodePNG(plain));
+    {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        writeInto(png, interlaced);
+        png_set_IHDR(png, info, 17, 9, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_bytep> rows;
+        for (int y = 0; y < 9; ++y) {
+            rows.push_back(const_cast<png_bytep>(src.getData() + y * 17 * 4));
+        }
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+    }
+    for (const std::string* file : {&plain, &interlaced}) {
+        for (int rows : {1, 4, 1000}) {
+            SCOPED_TRACE((file == &plain ? "plain, " : "interlaced, ") + std::to_string(rows) + " rows");
+            engine::PngRowReader reader;
+            ASSERT_TRUE(reader.open(reinterpret_cast<const uint8_t*>(file->data()), file->size()));
+            EXPECT_EQ(reader.getWidth(), 17);
+            Image early;
+            EXPECT_FALSE(reader.take(early)) << "nothing to take before the last row";
+            int calls = 1;
+            while (reader.readRows(rows)) {
+                ++calls;
+            }
+            const int passes = file == &plain ? 1 : 7;
+            EXPECT_EQ(calls, (9 * passes + rows - 1) / rows);
+            Image out;
+            ASSERT_TRUE(reader.take(out)) << reader.lastError();
+            ASSERT_EQ(out.getDataLen(), src.getDataLen());
+            EXPECT_EQ(0, std::memcmp(out.getData(), src.getData(), src.getDataLen()));
+        }
+    }
+    // Cut inside the pixel data: the header reads, a later batch fails with the reason, and nothing is handed over.
+    const std::string cut = plain.substr(0, plain.size() - 40);
+    engine::PngRowReader reader;
+    ASSERT_TRUE(reader.open(reinterpret_cast<const uint8_t*>(cut.data()), cut.size()));
+    while (reader.readRows(1)) {
+    }
+    EXPECT_TRUE(reader.failed());
+    EXPECT_NE(reader.lastError().find("damaged PNG"), std::string::npos) << reader.lastError();
+    Image none;
+    EXPECT_FALSE(reader.take(none));
+    EXPECT_FALSE(reader.readRows(1));
+}
+
 TEST(Image, JpegRoundTripIsCloseAndRgb) {
     Image src = makeGradient(32, 24, Image::PixelFormat::RGBA8888);
     std::string jpg;

@@ -6,6 +6,7 @@
 #include "RenderTestSupport.h"
 #include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
 #include "engine/platform/OnDemandFiles.h"
 #include "engine/render/TextureCache.h"
@@ -238,6 +239,31 @@ TEST_F(TextureCacheTest, WithoutThreadsAsyncLoadsDecodeInMainThreadSteps) {
     EXPECT_EQ(fetches, 1);
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->getPixelsWide(), 4);
+
+    // A PNG decodes a few rows a step, so that a large one does not hold a frame; one cut short in its pixel data
+    // fails in the step that meets the cut.
+    Image tall = solidImage(8, 4096, Color4B(200, 100, 50, 128));
+    ASSERT_TRUE(tall.encodePNG(png));
+    testsupport::writeFile(dir_.file("tall.png"), png);
+    testsupport::writeFile(dir_.file("cut.png"), png.substr(0, png.size() * 3 / 4));
+    std::vector<Texture2D*> stepped;
+    Background::setBudgetMs(1000);
+    std::vector<int> steps;
+    for (const char* name : {"tall.png", "cut.png"}) {
+        cache.addImageAsync(name, [&stepped](Texture2D* t) { stepped.push_back(t); });
+        steps.push_back(0);
+        while (Background::pendingTasks() > 0) {
+            steps.back() += Background::runSteps();
+        }
+        MainThread::drain();
+    }
+    ASSERT_EQ(stepped.size(), 2u);
+    ASSERT_NE(stepped[0], nullptr);
+    EXPECT_EQ(stepped[0]->getPixelsHigh(), 4096);
+    EXPECT_TRUE(stepped[0]->hasPremultipliedAlpha());
+    EXPECT_EQ(stepped[1], nullptr);
+    EXPECT_GE(steps[0], 8 * 4096 / (8 * 1024)) << "rows a step, not an image a step";
+    EXPECT_GE(steps[1], 2) << "the cut is met after the first step";
 
     cache.setAsyncUploadBudget(0);
     for (int i = 0; i < 3 * TextureCache::kMaxDecodedAhead; ++i) {
