@@ -1,7 +1,8 @@
 // Preloading a layout that names 100 images of 256 x 256: the workers decode them while the main thread runs
 // frames, uploading the textures as they arrive. Reports the worst main-thread frame, both as the main thread's own
 // CPU time (the engine work of that frame) and as wall time, next to the same frames run with nothing to preload.
-// Frames are paced at 60 a second, as in the game.
+// Frames are paced at 60 a second, as in the game. Run with threads (/1) and without them (/0), where the decodes are
+// main-thread steps between frames, a few rows of a picture each.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/director/Director.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/MainThread.h"
@@ -120,6 +122,7 @@ void BM_PreloadHundredImagesWhileRunningFrames(benchmark::State& state) {
         state.SkipWithError("no GL");
         return;
     }
+    Background::setThreadsAllowed(state.range(0) != 0);
     Frames during, idle;
     for (auto _ : state) {
         TextureCache::getInstance()->removeAllTextures();
@@ -136,16 +139,17 @@ void BM_PreloadHundredImagesWhileRunningFrames(benchmark::State& state) {
         state.ResumeTiming();
         if (TextureCache::getInstance()->getTextureCount() < static_cast<size_t>(kImages)) {
             state.SkipWithError("not every image was loaded");
-            return;
+            break;
         }
     }
+    Background::setThreadsAllowed(true);
     state.counters["worst_frame_cpu_ms"] = during.worstCpu;
     state.counters["worst_frame_wall_ms"] = during.worstWall;
     state.counters["mean_frame_cpu_ms"] = during.totalCpu / std::max(1, during.count);
     state.counters["idle_worst_frame_cpu_ms"] = idle.worstCpu;
     state.counters["frames_per_preload"] = static_cast<double>(during.count) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PreloadHundredImagesWhileRunningFrames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreloadHundredImagesWhileRunningFrames)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 BENCHMARK_MAIN();
