@@ -65,7 +65,7 @@ fetch() {
             echo "web: apt-get source $pkg failed" >&2; exit 1; }
         touch "$dir/.unpacked"
     fi
-    find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+    find "$dir" -mindepth 1 -maxdepth 1 -type d -print -quit
 }
 
 # Every library is built twice, with the same flags as the app's two modules: with -pthread for the module whose
@@ -91,7 +91,7 @@ build_libraries() {
     DEP_CFLAGS="$2"
     prefix="$out/prefix"
     mkdir -p "$out/stamps" "$prefix/lib/pkgconfig" "$prefix/include"
-    flags_id="flags: $DEP_CFLAGS; sqlite: $SQLITE_OPTIONS; freetype: $FT_MODULES; $(emcc --version | head -n 1)"
+    flags_id="flags: $DEP_CFLAGS; sqlite: $SQLITE_OPTIONS; freetype: $FT_MODULES; $(emcc --version | sed -n 1p)"
     if [ "$(cat "$out/stamps/flags" 2>/dev/null)" != "$flags_id" ]; then
         [ -n "$(ls -A "$out/stamps" 2>/dev/null)" ] && echo "web: compile flags changed: rebuilding the libraries"
         rm -rf "$out/stamps" "$prefix" "$out"/build-*

@@ -86,7 +86,7 @@ private:
     engine::Image thumbnailImage_;
     std::unique_ptr<engine::PngRowWriter> encoder_;  // declared after the image it reads
     std::string thumbnail_;
-    static constexpr int kEncodePixelsPerStep = 8 * 1024;
+    static constexpr int kEncodePixelsPerStep = 2 * 1024;
 };
 
 void ImportWork::numbered(int number) {

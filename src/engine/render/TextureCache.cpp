@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 #include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
@@ -26,6 +28,27 @@ void TextureCache::destroyInstance() {
 TextureCache::TextureCache() : self_(std::make_shared<TextureCache*>(this)) {}
 
 TextureCache::~TextureCache() {
+    stopWorker();
+    *self_ = nullptr;
+}
+
+// The process-wide cache lives until the statics go: its worker must stop before the ones it uses (the main-thread
+// queue, FileUtils) are destroyed, which happens before the cache's own turn. Statics made before the registration
+// are destroyed after its handler runs.
+void TextureCache::stopWorkerAtExit() {
+    static const bool registered = [] {
+        MainThread::pending();
+        FileUtils::getInstance();
+        return std::atexit([] {
+                   if (gInstance) {
+                       gInstance->stopWorker();
+                   }
+               }) == 0;
+    }();
+    (void)registered;
+}
+
+void TextureCache::stopWorker() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -35,7 +58,6 @@ TextureCache::~TextureCache() {
     if (worker_.joinable()) {
         worker_.join();
     }
-    *self_ = nullptr;
 }
 
 std::string TextureCache::resolveKey(const std::string& name) const {
@@ -91,6 +113,7 @@ void TextureCache::addImageAsync(const std::string& fileName, std::function<void
             return;
         }
         if (!worker_.joinable()) {
+            stopWorkerAtExit();
             worker_ = std::thread([this] { workerLoop(); });
         }
     }

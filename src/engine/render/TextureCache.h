@@ -89,6 +89,10 @@ private:
     static constexpr int kStepPixels = 8 * 1024;
 
     std::string resolveKey(const std::string& name) const;
+    /// Ends the worker thread (its current decode first) and drops the jobs not started.
+    void stopWorker();
+    /// Once a process: stops the process-wide cache's worker at exit.
+    static void stopWorkerAtExit();
     void workerLoop();
     /// Decodes the job's file and delivers the answer (the worker thread).
     void decode(Job job);
