@@ -626,6 +626,99 @@ bool JpegRowReader::finish() {
     return true;
 }
 
+ImageRowDecoder::ImageRowDecoder() = default;
+ImageRowDecoder::~ImageRowDecoder() = default;
+
+bool ImageRowDecoder::fail(std::string message) {
+    error_ = std::move(message);
+    png_.reset();
+    jpeg_.reset();
+    jpegPixels_ = {};
+    return false;
+}
+
+bool ImageRowDecoder::open(const uint8_t* data, size_t size) {
+    error_.clear();
+    png_.reset();
+    jpeg_.reset();
+    jpegRow_ = 0;
+    done_ = false;
+    if (!data || size == 0) {
+        return fail("empty image data");
+    }
+    switch (Image::detectFormat(data, size)) {
+        case Image::FileFormat::PNG:
+            png_ = std::make_unique<PngRowReader>();
+            if (!png_->open(data, size)) {
+                return fail(png_->lastError());
+            }
+            rowWidth_ = png_->getWidth();
+            return true;
+        case Image::FileFormat::JPEG:
+            jpeg_ = std::make_unique<JpegRowReader>();
+            if (!jpeg_->open(data, size)) {
+                return fail(jpeg_->lastError());
+            }
+            rowWidth_ = jpeg_->getWidth();
+            orientation_ = Image::readJpegOrientation(data, size);
+            jpegPixels_.assign(static_cast<size_t>(jpeg_->getWidth()) * static_cast<size_t>(jpeg_->getHeight()) * 3, 0);
+            return true;
+        case Image::FileFormat::Unknown:
+            break;
+    }
+    return fail("not a PNG or JPEG image");
+}
+
+bool ImageRowDecoder::readRows(int rows) {
+    if (done_ || failed() || (!png_ && !jpeg_)) {
+        return false;
+    }
+    if (png_) {
+        const bool more = png_->readRows(rows);
+        if (png_->failed()) {
+            return fail(png_->lastError());
+        }
+        done_ = !more;
+        return more;
+    }
+    const int height = jpeg_->getHeight();
+    const int want = std::min(std::max(rows, 1), height - jpegRow_);
+    const int got =
+        jpeg_->readRows(jpegPixels_.data() + static_cast<size_t>(jpegRow_) * static_cast<size_t>(rowWidth_) * 3, want);
+    if (got < 0) {
+        return fail(jpeg_->lastError());
+    }
+    jpegRow_ += got;
+    if (jpegRow_ < height) {
+        return true;
+    }
+    if (!jpeg_->finish()) {
+        return fail(jpeg_->lastError());
+    }
+    done_ = true;
+    return false;
+}
+
+bool ImageRowDecoder::take(Image& image) {
+    if (!done_ || failed()) {
+        return false;
+    }
+    done_ = false;
+    if (png_) {
+        const bool ok = png_->take(image);
+        png_.reset();
+        return ok;
+    }
+    const int height = jpeg_->getHeight();
+    jpeg_.reset();
+    if (!image.initWithRawData(rowWidth_, height, Image::PixelFormat::RGB888, std::move(jpegPixels_))) {
+        return false;
+    }
+    // Phone cameras store the sensor's rows and say in EXIF how to turn them, as Image's own decode does.
+    image.applyOrientation(orientation_);
+    return true;
+}
+
 void Image::premultiplyAlpha() {
     if (format_ != PixelFormat::RGBA8888 || premultiplied_) {
         return;

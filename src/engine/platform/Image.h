@@ -65,6 +65,7 @@ public:
     bool saveToFile(const std::string& path, bool isToRGB = false) const;
 
 private:
+    friend class ImageRowDecoder;
     bool decodePNG(const uint8_t* data, size_t size, bool headerOnly = false);
     bool decodeJPEG(const uint8_t* data, size_t size, bool headerOnly = false);
     bool fail(std::string message);
@@ -143,6 +144,40 @@ private:
     int channels_ = 0;
     long long next_ = 0;  // row reads done, passes included
     long long total_ = 0;
+    std::string error_;
+};
+
+/// Decodes a PNG or a JPEG a few rows at a time, for work cut into steps between frames: the image that
+/// Image::initWithImageData gives (a JPEG turned upright by its EXIF orientation), with the same limits and damage
+/// checks. A progressive JPEG decodes its scans in open(). The bytes must stay alive until the decoder is done.
+class ImageRowDecoder {
+public:
+    ImageRowDecoder();
+    ~ImageRowDecoder();
+    ImageRowDecoder(const ImageRowDecoder&) = delete;
+    ImageRowDecoder& operator=(const ImageRowDecoder&) = delete;
+
+    /// Reads the header; false with lastError() when the bytes are no PNG or JPEG, damaged or too large.
+    bool open(const uint8_t* data, size_t size);
+    /// The width of the rows as stored (before a JPEG's orientation).
+    int getRowWidth() const { return rowWidth_; }
+    /// Decodes up to `rows` more rows; true while rows are left. False once done or failed (failed() tells).
+    bool readRows(int rows);
+    bool failed() const { return !error_.empty(); }
+    const std::string& lastError() const { return error_; }
+    /// Hands the image over once every row is read; false before that or after a failure.
+    bool take(Image& image);
+
+private:
+    bool fail(std::string message);
+
+    std::unique_ptr<PngRowReader> png_;
+    std::unique_ptr<JpegRowReader> jpeg_;
+    std::vector<uint8_t> jpegPixels_;
+    int rowWidth_ = 0;
+    int jpegRow_ = 0;
+    int orientation_ = 1;
+    bool done_ = false;
     std::string error_;
 };
 

@@ -120,7 +120,7 @@ void TextureCache::addImageAsync(const std::string& fileName, std::function<void
     wake_.notify_one();
 }
 
-// Without threads, the decodes run in steps on the main thread: a PNG a few rows a step, so that one image does not
+// Without threads, the decodes run in steps on the main thread: an image a few rows a step, so that one image does not
 // hold a frame. The task ends when no job is left or when kMaxDecodedAhead images wait for their upload; an upload
 // (answerArrivals) schedules it again. Called with mutex_ held.
 void TextureCache::scheduleStep() {
@@ -176,14 +176,6 @@ bool TextureCache::step() {
         return true;
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(decoding->bytes.data());
-    if (Image::detectFormat(bytes, decoding->bytes.size()) != Image::FileFormat::PNG) {
-        // Other formats decode in one step (the game's textures are PNG).
-        auto image = std::make_shared<Image>();
-        const bool ok = image->initWithImageData(bytes, decoding->bytes.size());
-        const std::string error = image->lastError();
-        finishDecode(std::move(decoding->job), ok ? std::move(image) : nullptr, error);
-        return true;
-    }
     if (!decoding->reader.open(bytes, decoding->bytes.size())) {
         finishDecode(std::move(decoding->job), nullptr, decoding->reader.lastError());
         return true;
@@ -194,8 +186,8 @@ bool TextureCache::step() {
 }
 
 void TextureCache::continueDecode() {
-    PngRowReader& reader = stepping_->reader;
-    if (reader.readRows(std::max(1, kStepPixels / reader.getWidth()))) {
+    ImageRowDecoder& reader = stepping_->reader;
+    if (reader.readRows(std::max(1, kStepPixels / reader.getRowWidth()))) {
         return;
     }
     std::unique_ptr<Stepping> done = std::move(stepping_);

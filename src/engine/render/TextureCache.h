@@ -79,11 +79,11 @@ private:
         RefPtr<Texture2D> cached;
         bool decoded = false;  // counted in decodedAhead_
     };
-    /// Without threads: a PNG being decoded over several steps.
+    /// Without threads: an image being decoded over several steps.
     struct Stepping {
         Job job;
         std::string bytes;
-        PngRowReader reader;
+        ImageRowDecoder reader;
     };
     /// Pixels a step decodes without threads (8 steps for a 256 x 256 image).
     static constexpr int kStepPixels = 8 * 1024;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,16 @@ TEST(ImageOrientationTest, EveryOrientationDecodesUprightInBothByteOrders) {
             Image image;
             ASSERT_TRUE(image.initWithImageData(bytes, file.size())) << image.lastError();
             expectUpright(image);
+            // Decoded a few rows at a time, the same picture, turned the same way.
+            engine::ImageRowDecoder decoder;
+            ASSERT_TRUE(decoder.open(bytes, file.size())) << decoder.lastError();
+            while (decoder.readRows(5)) {
+            }
+            Image stepped;
+            ASSERT_TRUE(decoder.take(stepped)) << decoder.lastError();
+            ASSERT_EQ(stepped.getWidth(), image.getWidth());
+            ASSERT_EQ(stepped.getDataLen(), image.getDataLen());
+            EXPECT_EQ(0, std::memcmp(stepped.getData(), image.getData(), image.getDataLen()));
         }
     }
 }

@@ -314,6 +314,16 @@ TEST(Image, BadInputGivesAClearErrorNeverACrash) {
         EXPECT_FALSE(img.initWithImageData(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size())) << c.name;
         EXPECT_NE(img.lastError().find(c.error), std::string::npos) << c.name << ": " << img.lastError();
         EXPECT_EQ(img.getWidth(), 0) << c.name;
+        // The decoder in steps fails on the same files, in open() or in a later batch, and hands nothing over.
+        engine::ImageRowDecoder decoder;
+        if (decoder.open(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size())) {
+            while (decoder.readRows(1)) {
+            }
+        }
+        EXPECT_TRUE(decoder.failed()) << c.name;
+        EXPECT_NE(decoder.lastError().find(c.error), std::string::npos) << c.name << ": " << decoder.lastError();
+        Image none;
+        EXPECT_FALSE(decoder.take(none)) << c.name;
     }
 }
 
