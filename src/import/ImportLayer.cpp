@@ -87,11 +87,29 @@ int ImportLayer::previewSide(int cells) {
 
 std::string ImportLayer::loadPhoto(const std::string& path, std::shared_ptr<engine::Image>& photo) {
     photo.reset();
+    std::string bytes;
+    std::string problem = readPhoto(path, bytes);
+    if (!problem.empty()) {
+        return problem;
+    }
+    auto image = std::make_shared<engine::Image>();
+    if (!image->initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+        return decodeFailed(image->lastError());
+    }
+    problem = checkDecoded(*image);
+    if (problem.empty()) {
+        photo = std::move(image);
+    }
+    return problem;
+}
+
+std::string ImportLayer::readPhoto(const std::string& path, std::string& bytes) {
+    bytes.clear();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (path.empty() || !files->isFileExist(path)) {
         return "import:t_missing";
     }
-    const std::string bytes = files->getStringFromFile(path);
+    bytes = files->getStringFromFile(path);
     if (bytes.empty()) {
         // Gone (or emptied) between the check and the read.
         return files->isFileExist(path) ? "import:t_unreadable" : "import:t_missing";
@@ -106,16 +124,16 @@ std::string ImportLayer::loadPhoto(const std::string& path, std::shared_ptr<engi
     if (!engine::Image::readSize(data, bytes.size(), width, height, error)) {
         return error.find("not accepted") != std::string::npos ? "import:t_toolarge" : "import:t_unreadable";
     }
-    auto image = std::make_shared<engine::Image>();
-    if (!image->initWithImageData(data, bytes.size())) {
-        engine::logError(kTag, "%s: %s", "loadPhoto", image->lastError().c_str());
-        return "import:t_unreadable";
-    }
-    if (std::min(image->getWidth(), image->getHeight()) < kMinPhotoSide) {
-        return "import:t_toosmall";
-    }
-    photo = std::move(image);
     return "";
+}
+
+std::string ImportLayer::decodeFailed(const std::string& error) {
+    engine::logError(kTag, "%s: %s", "loadPhoto", error.c_str());
+    return "import:t_unreadable";
+}
+
+std::string ImportLayer::checkDecoded(const engine::Image& photo) {
+    return std::min(photo.getWidth(), photo.getHeight()) < kMinPhotoSide ? "import:t_toosmall" : "";
 }
 
 model::PixelRect ImportLayer::cropRectFor(int photoWidth, int photoHeight, float offset) {

@@ -32,6 +32,7 @@
 #include "framework/touch/KZTouchEvent.h"
 #include "framework/utils/KZUtils.h"
 #include "import/ImportLayer.h"
+#include "import/PhotoLoad.h"
 #include "kit/dialogs/QMModalDialog.h"
 #include "scenes/Common.h"
 #include "scenes/GameSession.h"
@@ -295,8 +296,23 @@ void P001::openImport(const std::string& file) {
         engine::logDebug("P001", "a photo arrived while a picture is being made; it is not taken");
         return;
     }
-    std::shared_ptr<engine::Image> photo;
-    const std::string problem = import::ImportLayer::loadPhoto(file, photo);
+    // Decoded off the frame; the answer comes on a later one.
+    photoLoad_ = std::make_unique<import::PhotoLoad>(
+        file, [this, file](const std::string& problem, std::shared_ptr<engine::Image> photo) {
+            openImportWith(file, problem, std::move(photo));
+        });
+}
+
+bool P001::isLoadingPhoto() const {
+    return photoLoad_ != nullptr && !photoLoad_->isDone();
+}
+
+void P001::openImportWith(const std::string& file, const std::string& problem, std::shared_ptr<engine::Image> photo) {
+    import::ImportLayer* current = getImportOverlay();
+    if (current != nullptr && current->isConverting()) {
+        engine::logDebug("P001", "a photo arrived while a picture is being made; it is not taken");
+        return;
+    }
     if (!problem.empty()) {
         engine::logError("P001", "the photo \"%s\" cannot be used: %s", file.c_str(), problem.c_str());
         framework::KZUtils::showMessage("", data::messageText(problem));

@@ -11,12 +11,14 @@
 
 #include "data/PicDataManager.h"
 #include "engine/base/Geometry.h"
+#include "import/PhotoLoad.h"
 #include "scenes/PBase.h"
 #include "scenes/game/GameScene.h"
 #include "scenes/game/ShareScene.h"
 
 namespace engine {
 struct Color3B;
+class Image;
 class Label;
 class Node;
 }  // namespace engine
@@ -136,6 +138,8 @@ public:
     const std::set<std::string>& getUnavailablePictures() const { return unavailable_; }
     /// Whether the worker still reads the pictures' files; what it finds reaches the tiles on the next frame.
     bool isCheckingPictures() const { return checking_; }
+    /// Whether a photo picked or dropped for the import is being decoded; the import opens once it is.
+    bool isLoadingPhoto() const;
 
 protected:
     P001() = default;
@@ -143,8 +147,10 @@ protected:
 private:
     /// The colouring and share screens over the main layout (null when its nodes are missing).
     void createScreens();
-    /// Opens the import overlay on a photo file from any screen ("" does nothing; see the photo import block).
+    /// Opens the import overlay on a photo file from any screen ("" does nothing; see the photo import block), once
+    /// the photo is decoded (a later photo replaces one still decoding).
     void openImport(const std::string& file);
+    void openImportWith(const std::string& file, const std::string& problem, std::shared_ptr<engine::Image> photo);
     /// Closes what covers the gallery before the import opens: dialogs, the share screen, the open picture.
     void leaveForImport();
     /// The detail dialog of a work or import (made once, then reused).
@@ -196,6 +202,8 @@ private:
     int checkGeneration_ = 0;    // a stop ends the main-thread steps of the check it stops
     /// Lets the checker's answers, posted to the main thread, find out whether this scene is still there.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+    std::unique_ptr<import::PhotoLoad> photoLoad_;
 
     std::unique_ptr<GameScene> gameScene_;
     std::unique_ptr<ShareScene> shareScene_;

@@ -109,9 +109,15 @@ protected:
     }
 
     /// The file dropped as the host hands it on, and the frames until the scene has it.
+    // The photo decodes off the frame (on a worker here), and the import opens with the answer.
     void drop(const std::string& file) {
         KZUtils::fileDropped(file);
         frames(2);
+        for (int i = 0; i < 2000 && main->isLoadingPhoto(); ++i) {
+            ::usleep(500);
+            frames(1);
+        }
+        frames(1);
     }
     void tapNode(engine::Node* node) {
         const engine::Size size = node->getContentSize();
