@@ -88,15 +88,17 @@ int ImportLayer::previewSide(int cells) {
 std::string ImportLayer::loadPhoto(const std::string& path, std::shared_ptr<engine::Image>& photo) {
     photo.reset();
     std::string bytes;
-    std::string problem = readPhoto(path, bytes);
-    if (!problem.empty()) {
-        return problem;
-    }
+    const std::string problem = readPhoto(path, bytes);
+    return problem.empty() ? decodePhoto(bytes, photo) : problem;
+}
+
+std::string ImportLayer::decodePhoto(const std::string& bytes, std::shared_ptr<engine::Image>& photo) {
+    photo.reset();
     auto image = std::make_shared<engine::Image>();
     if (!image->initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
         return decodeFailed(image->lastError());
     }
-    problem = checkDecoded(*image);
+    const std::string problem = checkDecoded(*image);
     if (problem.empty()) {
         photo = std::move(image);
     }

@@ -56,8 +56,10 @@ public:
     /// The message key for a photo file that cannot be used ("" when it can), with the decoded photo when it can.
     static std::string loadPhoto(const std::string& path, std::shared_ptr<engine::Image>& photo);
     /// loadPhoto's parts, for a decode that runs elsewhere: the file's bytes and the checks its header allows (main
-    /// thread); the key and log line for a failed decode; the key for a decoded photo ("" when it can be used).
+    /// thread); the decode of those bytes with its checks (any thread); the key and log line for a failed decode; the
+    /// key for a decoded photo ("" when it can be used).
     static std::string readPhoto(const std::string& path, std::string& bytes);
+    static std::string decodePhoto(const std::string& bytes, std::shared_ptr<engine::Image>& photo);
     static std::string decodeFailed(const std::string& error);
     static std::string checkDecoded(const engine::Image& photo);
     /// The layout file for a visible size: "Pad" for 0.74 <= width / height < 0.76.

@@ -83,15 +83,10 @@ PhotoLoad::PhotoLoad(const std::string& path, Done done) : path_(path), state_(s
     }
     // The worker owns the bytes while it decodes; the state stays for the answer.
     worker_ = std::thread([state = state_, bytes = std::move(state_->bytes)] {
-        auto photo = std::make_shared<engine::Image>();
-        std::string why;
-        if (!photo->initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
-            why = ImportLayer::decodeFailed(photo->lastError());
-        } else {
-            why = ImportLayer::checkDecoded(*photo);
-        }
+        std::shared_ptr<engine::Image> photo;
+        std::string why = ImportLayer::decodePhoto(bytes, photo);
         if (!state->dropped) {
-            State::post(state, why, why.empty() ? std::move(photo) : nullptr);
+            State::post(state, std::move(why), std::move(photo));
         }
     });
 }
